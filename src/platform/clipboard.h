@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // Puts text on the clipboard with the hints that keep clipboard
+    // histories and password-manager monitors from storing it.
+    virtual void setSecretText(const QString& text) = 0;
+    virtual QString text() const = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+class QMenu;
+
+// The program's icon in the notification area.
+class Tray {
+public:
+    // Mouse messages passed to the handler, as the window system numbers them.
+    static constexpr int LeftButtonDown = 513;
+    static constexpr int RightButtonDown = 516;
+
+    virtual ~Tray() = default;
+    // Shows the icon loaded from `iconFile` with `tip`. False when the file
+    // cannot be loaded or there is no notification area; `reason` then says
+    // why.
+    virtual bool add(const QString& iconFile, const QString& tip, QString* reason) = 0;
+    virtual void remove() = 0;
+    virtual bool isShown() const = 0;
+    // Called with LeftButtonDown or RightButtonDown (other values ignored).
+    virtual void setMessageHandler(std::function<void(int)> handler) = 0;
+    // The mouse cursor's position in screen coordinates.
+    virtual QPoint cursorPosition() const = 0;
+    // Opens `menu` with its top-left corner at `where`.
+    virtual void popUp(QMenu* menu, const QPoint& where) = 0;
+};

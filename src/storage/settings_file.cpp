@@ -1,0 +1,97 @@
+#include "storage/settings_file.h"
+
+#include "storage/atomic_write.h"
+#include "storage/ini_file.h"
+#include "storage/scrambler.h"
+
+#include <QFileInfo>
+
+namespace {
+
+std::string scrambled(std::string_view text)
+{
+    return ScrambleString(FileScramblerKey(), text);
+}
+
+const std::string& sectionKey()
+{
+    static const std::string section = scrambled("PeiZhi");
+    return section;
+}
+
+const std::string& entryKey()
+{
+    static const std::string name = scrambled("mima");
+    return name;
+}
+
+// The current document, empty when there is no file yet; nullopt when a
+// file exists but cannot be read, so that it is never replaced blindly.
+std::optional<IniDocument> readDocument(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return IniDocument();
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return IniDocument(*bytes);
+}
+
+bool storeScrambledPassword(const std::string& scrambledPassword, MessageSink& sink,
+                            const QString& path)
+{
+    auto document = readDocument(path);
+    if (document) {
+        document->write(sectionKey(), entryKey(), scrambledPassword);
+        if (WriteFileAtomically(path, document->bytes()).ok())
+            return true;
+    }
+    sink.error("Unable to write to " + QDir::toNativeSeparators(path).toStdString());
+    return false;
+}
+
+} // namespace
+
+QString SettingsFilePath(const QString& dir)
+{
+    return QDir(dir).filePath(QString::fromLatin1(SettingsFileName));
+}
+
+bool SettingsFileExists(const QString& dir)
+{
+    return QFileInfo::exists(SettingsFilePath(dir));
+}
+
+std::optional<std::string> ReadEntryPassword(const QString& dir)
+{
+    const auto document = readDocument(SettingsFilePath(dir));
+    if (!document)
+        return std::nullopt;
+    const auto value = document->read(sectionKey(), entryKey());
+    if (!value)
+        return std::nullopt;
+    return UnscrambleString(FileScramblerKey(), *value);
+}
+
+bool WriteEntryPassword(const std::string& password, MessageSink& sink, const QString& dir)
+{
+    return storeScrambledPassword(scrambled(password), sink, SettingsFilePath(dir));
+}
+
+void ConvertOldSettings(MessageSink& sink, const QString& dir)
+{
+    const QString path = SettingsFilePath(dir);
+    QString reason;
+    const auto bytes = ReadWholeFile(path, &reason);
+    if (!bytes) {
+        sink.error("Cannot open file \"" + QDir::toNativeSeparators(path).toStdString() + "\". "
+                   + reason.toStdString());
+        return;
+    }
+    if (IniDocument(*bytes).sectionHasEntries(sectionKey()))
+        return;
+    const std::string firstLine = bytes->substr(0, bytes->find_first_of("\r\n"));
+    // Scrambling the unscrambled line gives the stored value back as it was.
+    const std::string password = UnscrambleString(FileScramblerKey(), firstLine);
+    storeScrambledPassword(scrambled(password), sink, path);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QMenu>
+#include <deque>
+#include <string>
+#include <vector>
+
+// Recording doubles of the window system's services.
+
+class FakeMessages : public Messages {
+public:
+    void inform(const std::string& text) override { informed.push_back(text); all.push_back(text); }
+    void error(const std::string& text) override { errors.push_back(text); all.push_back(text); }
+    bool ask(const std::string& question) override
+    {
+        asked.push_back(question);
+        all.push_back(question);
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void beep() override { ++beeps; all.push_back("<beep>"); }
+    void clear() { informed.clear(); errors.clear(); asked.clear(); all.clear(); beeps = 0; }
+
+    std::vector<std::string> informed, errors, asked;
+    std::vector<std::string> all; // every box and beep, in order
+    std::deque<bool> answers;     // answers to ask(); No when none is left
+    int beeps = 0;
+};
+
+class FakeClipboard : public Clipboard {
+public:
+    void setSecretText(const QString& t) override { value = t; ++copies; }
+    QString text() const override { return value; }
+    QString value;
+    int copies = 0;
+};
+
+class FakeShell : public Shell {
+public:
+    bool open(const QString& what) override { opened.push_back(what); return result; }
+    std::vector<QString> opened;
+    bool result = true;
+};
+
+class FakeTray : public Tray {
+public:
+    bool add(const QString& iconFile, const QString& tip, QString* reason) override
+    {
+        addedIcon = iconFile;
+        addedTip = tip;
+        if (!available) {
+            if (reason)
+                *reason = "Cannot open file \"" + iconFile + "\"";
+            return false;
+        }
+        shown = true;
+        return true;
+    }
+    void remove() override { shown = false; ++removals; }
+    bool isShown() const override { return shown; }
+    void setMessageHandler(std::function<void(int)> h) override { handler = std::move(h); }
+    QPoint cursorPosition() const override { return cursor; }
+    void popUp(QMenu* menu, const QPoint& where) override { poppedMenu = menu; poppedAt = where; }
+    void send(int message) { if (handler) handler(message); }
+
+    bool available = true;
+    bool shown = false;
+    int removals = 0;
+    QString addedIcon, addedTip;
+    std::function<void(int)> handler;
+    QPoint cursor{100, 200};
+    QMenu* poppedMenu = nullptr;
+    QPoint poppedAt;
+};
+
+class FakeTaskbar : public Taskbar {
+public:
+    void hideButton(QWidget*) override { buttonShown = false; ++hides; }
+    void showButton(QWidget*) override { buttonShown = true; ++shows; }
+    bool buttonShown = true;
+    int hides = 0, shows = 0;
+};
+
+struct FakePlatform {
+    FakeMessages messages;
+    FakeClipboard clipboard;
+    FakeShell shell;
+    FakeTray tray;
+    FakeTaskbar taskbar;
+    Platform platform{messages, clipboard, shell, tray, taskbar};
+};
