@@ -4,11 +4,62 @@
 
 #include <QDialog>
 
-// the add-item dialog (created hidden at start, reused for the whole run).
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TfrmPwGen;
+
+// The add-item dialog (created hidden at start, reused for the whole run).
+// After it closed with OK the caller reads the fields directly.
 class TfrmAddItem : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmAddItem(Platform& platform, QWidget* parent = nullptr);
+
+    static constexpr const char* EmptyFieldsMessage = "Title and Login Name and Password should not be empty!";
+    static constexpr const char* DiscardQuestion = "Discard all your input?";
+
+    QLabel* lblGroup;
+    QLineEdit* edtTitle;
+    QLineEdit* edtLogin;
+    QLineEdit* edtPw;
+    QLineEdit* edtURL;
+    QPlainTextEdit* memoDscp;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+    QPushButton* btnClear;
+    QPushButton* btnRandom;
+
+    // Set from opening until OK accepts the input: tells a close request
+    // that comes from OK from any other.
+    bool InputPending = false;
+
+    // The group the new item joins, shown when the dialog opens.
+    QString groupName;
+    // The generator whose settings Random uses; none means Random does nothing.
+    TfrmPwGen* passwordGenerator = nullptr;
+
+    void FormActivate();
+    void btnOKClick();
+    void btnCancelClick();
+    // Whether a close request may close the dialog; sets the result it
+    // closes with.
+    bool FormCloseQuery();
+    void btnClearClick();
+    void btnRandomClick();
+
+    // The lines of the description, as the record stores them.
+    std::vector<std::string> descriptionLines() const;
+
+    // Asks to close, as the close box does.
+    void requestClose();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Platform& platform_;

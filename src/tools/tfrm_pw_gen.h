@@ -4,11 +4,44 @@
 
 #include <QDialog>
 
-// the password generator (created hidden at start, reused for the whole run).
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The password generator (created hidden at start, reused for the whole run).
+// Closing only hides it: ticks, lengths and the last password stay.
 class TfrmPwGen : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmPwGen(Platform& platform, QWidget* parent = nullptr);
+
+    // The refusals of Generate.
+    static constexpr const char* LengthError = "Password length error! Enter numbers larger than 0 only.";
+    static constexpr const char* NoClassError = "Please tick at least one kind of allowed characters.";
+
+    QGroupBox* GroupBox1;
+    QCheckBox* cbCapLetter;
+    QCheckBox* cbLowLetter;
+    QCheckBox* cbDigit;
+    QGroupBox* GroupBox2;
+    QLineEdit* edtMin;
+    QLineEdit* edtMax;
+    QLabel* lblPassword;
+    QLineEdit* edtPw;
+    QPushButton* Button2; // Generate
+    QPushButton* Button1; // Copy&Exit
+    QPushButton* Button3; // Exit
+
+    void Button2Click(); // Generate
+    void Button1Click(); // Copy&Exit
+    void Button3Click(); // Exit
+
+    // Runs Generate with the window's present settings, shown or not, and
+    // returns the password field: the new password, or what the field held
+    // before when Generate refused.
+    QString GeneratePassword();
 
 private:
     Platform& platform_;

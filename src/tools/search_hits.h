@@ -1,0 +1,23 @@
+#pragma once
+
+#include "storage/item_tables.h"
+
+#include <string>
+#include <vector>
+
+// The item fields a search can look in, in the order of the field list.
+enum class SearchField { Title = 0, Login = 1, URL = 2, Description = 3 };
+
+// True when the keyword holds nothing but blanks and control characters.
+bool KeywordIsBlank(const std::string& keyword);
+
+// True when `keyword` stands in `text` as one contiguous run, letter case
+// included. An empty text never matches.
+bool TextMatches(const std::string& text, const std::string& keyword);
+
+// The indexes of the records whose chosen field holds the keyword exactly as
+// given, in ascending order. A description is tested line by line, so a
+// keyword never matches across a line end. `fieldIndex` is the field list's
+// index; with none chosen (any other value) no field is tested and every
+// record is a hit.
+std::vector<int> FindSearchHits(const ItemTables& tables, int fieldIndex, const std::string& keyword);
