@@ -1,0 +1,30 @@
+#include "platform/qt_platform.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+void QtClipboard::setSecretText(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    // Clipboard histories and monitors leave alone what carries these.
+#if defined(Q_OS_WIN)
+    data->setData(QStringLiteral(
+                      "application/x-qt-windows-mime;value=\"ExcludeClipboardContentFromMonitorProcessing\""),
+                  QByteArray(4, '\0'));
+    // Windows 10's clipboard history reads this one: a zero means "keep out".
+    data->setData(QStringLiteral("application/x-qt-windows-mime;value=\"CanIncludeInClipboardHistory\""),
+                  QByteArray(4, '\0'));
+#elif defined(Q_OS_MACOS)
+    data->setData(QStringLiteral("application/x-nspasteboard-concealed-type"), QByteArray());
+#else
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+#endif
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+QString QtClipboard::text() const
+{
+    return QGuiApplication::clipboard()->text();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QUrl>
+#include <memory>
+
+class QSystemTrayIcon;
+
+// The window system's services on Qt: what the program runs on.
+
+class QtMessages : public Messages {
+public:
+    void inform(const std::string& text) override;
+    void error(const std::string& text) override;
+    bool ask(const std::string& question) override;
+    void beep() override;
+};
+
+class QtClipboard : public Clipboard {
+public:
+    void setSecretText(const QString& text) override;
+    QString text() const override;
+};
+
+class QtShell : public Shell {
+public:
+    bool open(const QString& documentOrAddress) override;
+};
+
+// What the shell hands to the desktop for `documentOrAddress`: an address
+// with a scheme as it stands; otherwise a file, looked up in `workingDir`
+// when its name has no folder; a name starting "www." or "ftp." as the web
+// address the shell makes of it.
+QUrl shellTargetUrl(const QString& documentOrAddress, const QDir& workingDir);
+
+class QtTray : public Tray {
+public:
+    QtTray();
+    ~QtTray() override;
+    bool add(const QString& iconFile, const QString& tip, QString* reason) override;
+    void remove() override;
+    bool isShown() const override;
+    void setMessageHandler(std::function<void(int)> handler) override;
+    QPoint cursorPosition() const override;
+    void popUp(QMenu* menu, const QPoint& where) override;
+
+private:
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    std::function<void(int)> handler_;
+};
+
+class QtTaskbar : public Taskbar {
+public:
+    void hideButton(QWidget* window) override;
+    void showButton(QWidget* window) override;
+};
+
+// All of them, for main(). Create it after the QApplication.
+struct QtPlatform {
+    QtMessages messages;
+    QtClipboard clipboard;
+    QtShell shell;
+    QtTray tray;
+    QtTaskbar taskbar;
+    Platform platform{messages, clipboard, shell, tray, taskbar};
+};
