@@ -1,0 +1,178 @@
+#include "items/tfrm_add_item.h"
+#include "tools/tfrm_pw_gen.h"
+
+#include "support/fake_platform.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AddItemDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialog.groupName = "Mail";
+        dialog.show(); // opening runs FormActivate
+    }
+    void type(const char* title, const char* login, const char* password)
+    {
+        dialog.edtTitle->setText(QString::fromLatin1(title));
+        dialog.edtLogin->setText(QString::fromLatin1(login));
+        dialog.edtPw->setText(QString::fromLatin1(password));
+    }
+
+    FakePlatform fake;
+    TfrmAddItem dialog{fake.platform};
+};
+
+TEST_F(AddItemDialog, OpeningClearsTheFieldsAndShowsTheGroup)
+{
+    type("t", "l", "p");
+    dialog.edtURL->setText("u");
+    dialog.memoDscp->setPlainText("d");
+    dialog.hide();
+    dialog.groupName = "Bank";
+    dialog.show();
+    EXPECT_EQ(dialog.lblGroup->text(), "Bank");
+    for (QLineEdit* field : {dialog.edtTitle, dialog.edtLogin, dialog.edtPw, dialog.edtURL})
+        EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(dialog.memoDscp->toPlainText().isEmpty());
+    EXPECT_TRUE(dialog.InputPending);
+    EXPECT_EQ(dialog.windowTitle(), "Add Item");
+}
+
+TEST_F(AddItemDialog, OkNeedsTitleLoginAndPassword)
+{
+    const std::array<const char*, 3> missing[] = {{"", "l", "p"}, {"t", "", "p"}, {"t", "l", ""}, {"", "", ""}};
+    for (const auto& [title, login, password] : missing) {
+        fake.messages.clear();
+        type(title, login, password);
+        dialog.edtURL->setText("kept url");
+        dialog.btnOKClick();
+        EXPECT_EQ(fake.messages.all, (std::vector<std::string>{"<beep>", TfrmAddItem::EmptyFieldsMessage}));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.InputPending);
+        EXPECT_EQ(dialog.edtTitle->text(), title);
+        EXPECT_EQ(dialog.edtURL->text(), "kept url");
+    }
+}
+
+TEST_F(AddItemDialog, OkAcceptsSingleBlanksAndClosesWithoutAQuestion)
+{
+    type(" ", " ", " ");
+    dialog.btnOKClick();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.InputPending);
+    EXPECT_TRUE(fake.messages.all.empty());
+    EXPECT_EQ(dialog.edtTitle->text(), " "); // the caller reads it as typed
+}
+
+TEST_F(AddItemDialog, CancelWithoutRequiredInputClosesAtOnce)
+{
+    struct Case {
+        const char *url, *description;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"https://x", ""}, Case{"", "some\nlines"}}) {
+        dialog.show();
+        dialog.edtURL->setText(c.url);
+        dialog.memoDscp->setPlainText(c.description);
+        dialog.btnCancelClick();
+        EXPECT_FALSE(dialog.isVisible()) << c.url << c.description;
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_TRUE(fake.messages.all.empty());
+}
+
+TEST_F(AddItemDialog, CancelWithInputAsksBeforeDiscarding)
+{
+    dialog.edtTitle->setText("only a title");
+    fake.messages.answers = {false};
+    dialog.btnCancelClick();
+    EXPECT_EQ(fake.messages.all, (std::vector<std::string>{"<beep>", TfrmAddItem::DiscardQuestion}));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.InputPending);
+    EXPECT_EQ(dialog.edtTitle->text(), "only a title");
+
+    fake.messages.answers = {true};
+    dialog.btnCancelClick();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(AddItemDialog, TheCloseBoxAsksLikeCancelAndEscapeOrEnterDoNothing)
+{
+    dialog.edtPw->setText("p");
+    QTest::keyClick(dialog.edtPw, Qt::Key_Escape);
+    QTest::keyClick(dialog.edtPw, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(fake.messages.all.empty());
+
+    fake.messages.answers = {false};
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(fake.messages.asked, std::vector<std::string>{TfrmAddItem::DiscardQuestion});
+
+    fake.messages.answers = {true};
+    dialog.close();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(AddItemDialog, ClearAllEmptiesTheFieldsOnly)
+{
+    type("t", "l", "p");
+    dialog.edtURL->setText("u");
+    dialog.memoDscp->setPlainText("d");
+    dialog.btnClearClick();
+    for (QLineEdit* field : {dialog.edtTitle, dialog.edtLogin, dialog.edtPw, dialog.edtURL})
+        EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(dialog.memoDscp->toPlainText().isEmpty());
+    EXPECT_EQ(dialog.lblGroup->text(), "Mail");
+    EXPECT_TRUE(dialog.InputPending);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(AddItemDialog, RandomTakesTheGeneratorsPasswordOrItsOldTextOnARefusal)
+{
+    TfrmPwGen generator(fake.platform);
+    dialog.passwordGenerator = &generator;
+    dialog.btnRandomClick();
+    const QString first = dialog.edtPw->text();
+    EXPECT_GE(first.size(), 6);
+    EXPECT_LE(first.size(), 8);
+    EXPECT_EQ(generator.edtPw->text(), first); // the generator window shows it too
+
+    generator.edtMin->setText("abc");
+    dialog.edtPw->setText("typed");
+    dialog.btnRandomClick();
+    EXPECT_EQ(fake.messages.informed, std::vector<std::string>{TfrmPwGen::LengthError});
+    EXPECT_EQ(dialog.edtPw->text(), first);
+}
+
+TEST_F(AddItemDialog, DescriptionLinesInOrder)
+{
+    EXPECT_TRUE(dialog.descriptionLines().empty());
+    dialog.memoDscp->setPlainText("one\n\nthree");
+    EXPECT_EQ(dialog.descriptionLines(), (std::vector<std::string>{"one", "", "three"}));
+}
+
+TEST_F(AddItemDialog, TabRunsThroughTheFieldsThenTheButtons)
+{
+    QWidget* expected[] = {dialog.edtTitle, dialog.edtLogin, dialog.edtPw,     dialog.edtURL,   dialog.memoDscp,
+                           dialog.btnOK,    dialog.btnCancel, dialog.btnClear, dialog.btnRandom};
+    QWidget* w = expected[0];
+    for (size_t i = 1; i < std::size(expected); ++i) {
+        w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus))
+            w = w->nextInFocusChain();
+        EXPECT_EQ(w, expected[i]) << i;
+    }
+}
+
+} // namespace
