@@ -1,11 +1,667 @@
 #include "mainwindow/tfrm_main.h"
 
+#include "mainwindow/click_label.h"
+#include "mainwindow/pictures.h"
+#include "mainwindow/tree_hooks.h"
+#include "platform/guard.h"
+#include "platform/text.h"
+#include "storage/info_file.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+const char kTrayIconFile[] = "cofrIcon.ico";
+const char kTrayTip[] = "Cofferly";
+
+QFont pixelFont(const QFont& base, int pixels, bool bold = false)
+{
+    QFont font(base);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
 TfrmMain::TfrmMain(Platform& platform, const QString& dataDir, QWidget* parent)
     : QMainWindow(parent)
     , platform_(platform)
     , dataDir_(dataDir)
+    , tables_(std::make_unique<ItemTables>())
+    , infoFile_(std::make_unique<InfoFile>(QDir(dataDir).filePath(QString::fromLatin1(InfoFile::FileName))))
 {
+    setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillock"));
+    setFont(pixelFont(font(), 11));
+    buildControls();
+    buildMenus();
+    connectHandlers();
+    move(94, 54);
+    resize(598, 501);
+    run([&] { FormCreate(); });
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The tray outlives the window; it must not call into a window that is gone.
+    platform_.tray.setMessageHandler(nullptr);
+}
+
+// ---- Construction ----------------------------------------------------------
+
+void TfrmMain::buildControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("clientArea"));
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+
+    // Tool bar.
+    Panel3 = named(new QWidget(central), "Panel3");
+    Panel3->setFixedHeight(41);
+    auto toolButton = [&](const char* name, Picture picture, const char* hint, int left) {
+        auto* button = named(new QToolButton(Panel3), name);
+        button->setAutoRaise(true);
+        button->setIcon(pictureIcon(picture));
+        button->setIconSize(QSize(20, 20));
+        button->setToolTip(QString::fromLatin1(hint));
+        button->setAccessibleName(QString::fromLatin1(hint));
+        button->setGeometry(left, 8, 25, 25);
+        return button;
+    };
+    btnAddGrp = toolButton("btnAddGrp", Picture::AddGroup, "Add Group", 8);
+    btnEditGrp = toolButton("btnEditGrp", Picture::EditGroup, "Edit Group Name", 40);
+    btnDelGrp = toolButton("btnDelGrp", Picture::DeleteGroup, "Delete Group", 72);
+    btnAddItem = toolButton("btnAddItem", Picture::AddItem, "Add Entry", 120);
+    btnDelItem = toolButton("btnDelItem", Picture::DeleteItem, "Delete Entry", 152);
+    column->addWidget(Panel3);
+
+    // Tree, splitter and detail panel.
+    Splitter1 = named(new QSplitter(Qt::Horizontal, central), "Splitter1");
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(true);
+    column->addWidget(Splitter1, 1);
+
+    auto* tree = new TreeWidget(Splitter1);
+    treCntn = named(tree, "treCntn");
+    treCntn->setAccessibleName(QStringLiteral("Groups and items"));
+    treCntn->setColumnCount(1);
+    treCntn->setHeaderHidden(true);
+    treCntn->setIndentation(19);
+    treCntn->setIconSize(QSize(16, 16));
+    treCntn->setSelectionMode(QAbstractItemView::SingleSelection);
+    treCntn->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    treCntn->setContextMenuPolicy(Qt::CustomContextMenu);
+    treCntn->setMinimumWidth(30);
+    treCntn->header()->setStretchLastSection(true);
+    // Our own selection model, so that the window hears of a change before
+    // it is made. Its slots must run after the window's removal hook, which
+    // TreeWidget calls first.
+    QItemSelectionModel* stock = treCntn->selectionModel();
+    auto* selection = new ChangingSelectionModel(treCntn->model(), treCntn);
+    treCntn->setSelectionModel(selection);
+    delete stock;
+    auto* delegate = new LabelEditDelegate(treCntn);
+    treCntn->setItemDelegate(delegate);
+
+    Panel2 = named(new QWidget(Splitter1), "Panel2");
+    Panel2->setMinimumWidth(30);
+    Splitter1->addWidget(treCntn);
+    Splitter1->addWidget(Panel2);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setCollapsible(0, true);
+    Splitter1->setCollapsible(1, false);
+    Splitter1->setSizes({153, 598 - 153 - 3});
+
+    const QFont captionFont = pixelFont(font(), 13);
+    auto caption = [&](auto* label, const char* text, int left, int top) {
+        label->setText(QString::fromLatin1(text));
+        label->setFont(captionFont);
+        label->adjustSize();
+        label->move(left, top);
+        return label;
+    };
+    auto checkBox = [&](const char* name, const char* accessible, int left) {
+        auto* box = named(new QCheckBox(Panel2), name);
+        box->setGeometry(left, 8, 17, 17);
+        box->setAccessibleName(QString::fromLatin1(accessible));
+        return box;
+    };
+    cbModify = checkBox("cbModify", "Modify mode", 24);
+    Label2 = caption(named(new ClickLabel(Panel2), "Label2"), "Modify mode", 48, 8);
+    btnChg = named(new QPushButton(QStringLiteral("Edit Item"), Panel2), "btnChg");
+    btnChg->setGeometry(144, 8, 73, 25);
+    btnChg->setVisible(false);
+    btnChg->setEnabled(false);
+    cbShowPw = checkBox("cbShowPw", "Show password", 240);
+    Label3 = caption(named(new ClickLabel(Panel2), "Label3"), "Show password", 264, 8);
+
+    edtHide = named(new QLineEdit(Panel2), "edtHide");
+    edtHide->setGeometry(8, 24, 25, 21);
+    edtHide->setVisible(false);
+
+    Label5 = caption(named(new QLabel(Panel2), "Label5"), "Username", 22, 48);
+    Label6 = caption(named(new QLabel(Panel2), "Label6"), "Password", 24, 80);
+    Label7 = caption(named(new QLabel(Panel2), "Label7"), "URL", 24, 112);
+    Label11 = caption(named(new QLabel(Panel2), "Label11"), "Description", 24, 152);
+
+    auto valueLabel = [&](QLabel* label, int top) {
+        label->setGeometry(91, top, 302, 21);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    };
+    lblLogin = valueLabel(named(new QLabel(Panel2), "lblLogin"), 48);
+    lblPw = valueLabel(named(new QLabel(Panel2), "lblPw"), 80);
+    lblURL = named(new ClickLabel(Panel2), "lblURL");
+    valueLabel(lblURL, 112);
+    lblURL->setCursor(Qt::PointingHandCursor);
+
+    auto edit = [&](const char* name, const char* accessible, int top) {
+        auto* field = named(new QLineEdit(Panel2), name);
+        field->setGeometry(91, top, 302, 21);
+        field->setAccessibleName(QString::fromLatin1(accessible));
+        field->setVisible(false);
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        return field;
+    };
+    edtLogin = edit("edtLogin", "Username", 48);
+    edtPw = edit("edtPw", "Password", 80);
+    edtURL = edit("edtURL", "URL", 112);
+    Label5->setBuddy(edtLogin);
+    Label6->setBuddy(edtPw);
+    Label7->setBuddy(edtURL);
+
+    auto fieldButton = [&](QAbstractButton* button, const char* name, Picture picture,
+                           const char* hint, int top) {
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(pictureIcon(picture));
+        button->setIconSize(QSize(20, 20));
+        button->setToolTip(QString::fromLatin1(hint));
+        button->setAccessibleName(QString::fromLatin1(hint));
+        button->setGeometry(400, top, 25, 25);
+    };
+    btnLgnCpy = new QPushButton(Panel2);
+    fieldButton(btnLgnCpy, "btnLgnCpy", Picture::Copy, "Copy Current Username", 46);
+    btnPwCpy = new QPushButton(Panel2);
+    fieldButton(btnPwCpy, "btnPwCpy", Picture::Copy, "Copy current password", 78);
+    btnLch = new QToolButton(Panel2);
+    fieldButton(btnLch, "btnLch", Picture::Browser, "Go to current URL", 110);
+    btnLch->setAutoRaise(true);
+    btnLch->setFocusPolicy(Qt::NoFocus);
+
+    memoDscp = named(new QPlainTextEdit(Panel2), "memoDscp");
+    memoDscp->setGeometry(24, 176, 401, 145);
+    memoDscp->setAccessibleName(QStringLiteral("Description"));
+    memoDscp->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memoDscp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoDscp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoDscp->setEnabled(false);
+
+    // Search box.
+    GroupBox1 = named(new QGroupBox(QStringLiteral("Search"), Panel2), "GroupBox1");
+    GroupBox1->setGeometry(16, 336, 409, 49);
+    edtKeyword = named(new QLineEdit(GroupBox1), "edtKeyword");
+    edtKeyword->setGeometry(8, 16, 113, 21);
+    edtKeyword->setAccessibleName(QStringLiteral("Keyword"));
+    btnSearch = named(new QPushButton(QStringLiteral("Search"), GroupBox1), "btnSearch");
+    btnSearch->setIcon(pictureIcon(Picture::Search));
+    btnSearch->setIconSize(QSize(14, 14));
+    btnSearch->setGeometry(128, 16, 73, 22);
+    Label1 = named(new QLabel(QStringLiteral("In"), GroupBox1), "Label1");
+    Label1->setFont(pixelFont(font(), 11, true));
+    Label1->setGeometry(208, 16, 20, 21);
+    cboxSearchIn = named(new QComboBox(GroupBox1), "cboxSearchIn");
+    cboxSearchIn->addItems({QStringLiteral("Title"), QStringLiteral("Login"), QStringLiteral("URL"),
+                            QStringLiteral("Description")});
+    cboxSearchIn->setCurrentIndex(-1);
+    cboxSearchIn->setGeometry(232, 16, 73, 21);
+    cboxSearchIn->setAccessibleName(QStringLiteral("In"));
+    Label1->setBuddy(cboxSearchIn);
+    btnPrev = named(new QPushButton(QStringLiteral("<<"), GroupBox1), "btnPrev");
+    btnPrev->setFont(pixelFont(font(), 11, true));
+    btnPrev->setGeometry(312, 16, 17, 22);
+    btnPrev->setEnabled(false);
+    btnPrev->setAccessibleName(QStringLiteral("Previous"));
+    lblResult = named(new QLabel(GroupBox1), "lblResult");
+    lblResult->setFont(pixelFont(font(), 16));
+    lblResult->setGeometry(336, 16, 44, 21);
+    btnNext = named(new QPushButton(QStringLiteral(">>"), GroupBox1), "btnNext");
+    btnNext->setFont(pixelFont(font(), 11, true));
+    btnNext->setGeometry(384, 16, 17, 22);
+    btnNext->setEnabled(false);
+    btnNext->setAccessibleName(QStringLiteral("Next"));
+
+    // Status bar with one text panel. A label, not the bar's message: menus
+    // clear the message when the mouse passes over them.
+    status = named(new QStatusBar(this), "status");
+    status->setFixedHeight(19);
+    statusPanel_ = named(new QLabel(status), "statusText");
+    status->addWidget(statusPanel_, 1);
+    setStatusBar(status);
+
+    SaveDialog = named(new QFileDialog(this), "SaveDialog");
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+
+    // Focus leaving a field of modify mode, and the panel changing size.
+    for (QWidget* field : {static_cast<QWidget*>(edtLogin), static_cast<QWidget*>(edtPw),
+                           static_cast<QWidget*>(edtURL), static_cast<QWidget*>(memoDscp)})
+        field->installEventFilter(this);
+    Panel2->installEventFilter(this);
+}
+
+void TfrmMain::buildMenus()
+{
+    auto action = [&](QMenu* menu, const char* name, const char* text) {
+        auto* a = menu->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto menu = [&](QWidget* owner, const char* name, const char* title) {
+        auto* m = new QMenu(QString::fromLatin1(title), owner);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    mnuFile = menu(bar, "mnuFile", "File");
+    mnuChgPw = action(mnuFile, "mnuChgPw", "Change Entry Password");
+    mnuXptPw = action(mnuFile, "mnuXptPw", "Export Passwords");
+    mnuPwGen = action(mnuFile, "mnuPwGen", "Password Generator");
+    mnuFile->addSeparator();
+    mnuExit = action(mnuFile, "mnuExit", "Exit");
+    bar->addMenu(mnuFile);
+
+    mnuGroup = menu(bar, "mnuGroup", "Group");
+    mnuAddGroup = action(mnuGroup, "mnuAddGroup", "Add Group");
+    mnuEditName = action(mnuGroup, "mnuEditName", "Edit Name");
+    mnuDelGroup = action(mnuGroup, "mnuDelGroup", "Delete Group");
+    bar->addMenu(mnuGroup);
+
+    mnuHelp = menu(bar, "mnuHelp", "Help");
+    mnuManual = action(mnuHelp, "mnuManual", "Manual");
+    mnuFAQ = action(mnuHelp, "mnuFAQ", "FAQ");
+    mnuAbout = action(mnuHelp, "mnuAbout", "About");
+    bar->addMenu(mnuHelp);
+
+    PMenuTree = menu(this, "PMenuTree", "");
+    mnuAddGrp = action(PMenuTree, "mnuAddGrp", "Add Group");
+    mnuEditGrp = action(PMenuTree, "mnuEditGrp", "Edit Group Name");
+    mnuDelGrp = action(PMenuTree, "mnuDelGrp", "Delete Group");
+    PMenuTree->addSeparator();
+    mnuAddItem = action(PMenuTree, "mnuAddItem", "Add Item");
+    mnuEditItem = action(PMenuTree, "mnuEditItem", "Edit Item");
+    mnuDelItem = action(PMenuTree, "mnuDelItem", "Delete Item");
+
+    PMenuLogin = menu(this, "PMenuLogin", "");
+    mnuLoginCopy = action(PMenuLogin, "mnuLoginCopy", "Copy");
+    mnuLoginPaste = action(PMenuLogin, "mnuLoginPaste", "Paste");
+    mnuLoginClear = action(PMenuLogin, "mnuLoginClear", "Clear");
+    PMenuPw = menu(this, "PMenuPw", "");
+    mnuPwCopy = action(PMenuPw, "mnuPwCopy", "Copy");
+    mnuPwPaste = action(PMenuPw, "mnuPwPaste", "Paste");
+    mnuPwClear = action(PMenuPw, "mnuPwClear", "Clear");
+    PMenuURL = menu(this, "PMenuURL", "");
+    mnuURLCopy = action(PMenuURL, "mnuURLCopy", "Copy");
+    mnuURLPaste = action(PMenuURL, "mnuURLPaste", "Paste");
+    mnuURLGo = action(PMenuURL, "mnuURLGo", "Go");
+    mnuURLClear = action(PMenuURL, "mnuURLClear", "Clear");
+    for (QAction* a : {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear})
+        a->setEnabled(false);
+
+    pmnuIcon = menu(this, "pmnuIcon", "");
+    mnuShowApp = action(pmnuIcon, "mnuShowApp", "Show Application");
+    pmnuIcon->addSeparator();
+    mnuCopyLogin = action(pmnuIcon, "mnuCopyLogin", "Copy Current Login");
+    mnuCopyPw = action(pmnuIcon, "mnuCopyPw", "Copy Current Password");
+    mnuGoURL = action(pmnuIcon, "mnuGoURL", "Go to Current URL");
+    pmnuIcon->addSeparator();
+    mnuExitApp = action(pmnuIcon, "mnuExitApp", "Exit Application");
+}
+
+void TfrmMain::connectHandlers()
+{
+    auto onClick = [&](auto* sender, void (TfrmMain::*handler)()) {
+        using Sender = std::remove_pointer_t<decltype(sender)>;
+        if constexpr (std::is_base_of_v<QAction, Sender>)
+            connect(sender, &QAction::triggered, this, [this, handler] { run([&] { (this->*handler)(); }); });
+        else if constexpr (std::is_base_of_v<ClickLabel, Sender>)
+            connect(sender, &ClickLabel::clicked, this, [this, handler] { run([&] { (this->*handler)(); }); });
+        else
+            connect(sender, &QAbstractButton::clicked, this, [this, handler] { run([&] { (this->*handler)(); }); });
+    };
+
+    onClick(btnAddGrp, &TfrmMain::btnAddGrpClick);
+    onClick(btnEditGrp, &TfrmMain::btnEditGrpClick);
+    onClick(btnDelGrp, &TfrmMain::btnDelGrpClick);
+    onClick(btnAddItem, &TfrmMain::btnAddItemClick);
+    onClick(btnDelItem, &TfrmMain::btnDelItemClick);
+    onClick(btnChg, &TfrmMain::btnChgClick);
+    onClick(Label2, &TfrmMain::Label2Click);
+    onClick(Label3, &TfrmMain::Label3Click);
+    onClick(lblURL, &TfrmMain::lblURLClick);
+    onClick(btnLgnCpy, &TfrmMain::btnLgnCpyClick);
+    onClick(btnPwCpy, &TfrmMain::btnPwCpyClick);
+    onClick(btnLch, &TfrmMain::btnLchClick);
+    onClick(btnSearch, &TfrmMain::btnSearchClick);
+    onClick(btnPrev, &TfrmMain::btnPrevClick);
+    onClick(btnNext, &TfrmMain::btnNextClick);
+    connect(cbModify, &QCheckBox::toggled, this, [this] { run([&] { cbModifyClick(); }); });
+    connect(cbShowPw, &QCheckBox::toggled, this, [this] { run([&] { cbShowPwClick(); }); });
+
+    onClick(mnuChgPw, &TfrmMain::mnuChgPwClick);
+    onClick(mnuXptPw, &TfrmMain::mnuXptPwClick);
+    onClick(mnuPwGen, &TfrmMain::mnuPwGenClick);
+    onClick(mnuExit, &TfrmMain::mnuExitClick);
+    onClick(mnuAddGroup, &TfrmMain::mnuAddGroupClick);
+    onClick(mnuEditName, &TfrmMain::mnuEditNameClick);
+    onClick(mnuDelGroup, &TfrmMain::mnuDelGroupClick);
+    onClick(mnuManual, &TfrmMain::mnuManualClick);
+    onClick(mnuFAQ, &TfrmMain::mnuFAQClick);
+    onClick(mnuAbout, &TfrmMain::mnuAboutClick);
+    onClick(mnuAddGrp, &TfrmMain::mnuAddGrpClick);
+    onClick(mnuEditGrp, &TfrmMain::mnuEditGrpClick);
+    onClick(mnuDelGrp, &TfrmMain::mnuDelGrpClick);
+    onClick(mnuAddItem, &TfrmMain::mnuAddItemClick);
+    onClick(mnuEditItem, &TfrmMain::mnuEditItemClick);
+    onClick(mnuDelItem, &TfrmMain::mnuDelItemClick);
+    onClick(mnuLoginCopy, &TfrmMain::mnuLoginCopyClick);
+    onClick(mnuLoginPaste, &TfrmMain::mnuLoginPasteClick);
+    onClick(mnuLoginClear, &TfrmMain::mnuLoginClearClick);
+    onClick(mnuPwCopy, &TfrmMain::mnuPwCopyClick);
+    onClick(mnuPwPaste, &TfrmMain::mnuPwPasteClick);
+    onClick(mnuPwClear, &TfrmMain::mnuPwClearClick);
+    onClick(mnuURLCopy, &TfrmMain::mnuURLCopyClick);
+    onClick(mnuURLPaste, &TfrmMain::mnuURLPasteClick);
+    onClick(mnuURLGo, &TfrmMain::mnuURLGoClick);
+    onClick(mnuURLClear, &TfrmMain::mnuURLClearClick);
+    onClick(mnuShowApp, &TfrmMain::mnuShowAppClick);
+    onClick(mnuCopyLogin, &TfrmMain::mnuCopyLoginClick);
+    onClick(mnuCopyPw, &TfrmMain::mnuCopyPwClick);
+    onClick(mnuGoURL, &TfrmMain::mnuGoURLClick);
+    onClick(mnuExitApp, &TfrmMain::mnuExitAppClick);
+
+    // Pop-up menus of the tree and of the three fields.
+    auto popUpOn = [&](QWidget* owner, QMenu* menu) {
+        connect(owner, &QWidget::customContextMenuRequested, this, [owner, menu](const QPoint& at) {
+            menu->popup(owner->mapToGlobal(at));
+        });
+    };
+    popUpOn(treCntn, PMenuTree);
+    popUpOn(edtLogin, PMenuLogin);
+    popUpOn(edtPw, PMenuPw);
+    popUpOn(edtURL, PMenuURL);
+
+    // The tree: before and after a change of the current node, pictures,
+    // and the end of an in-place edit.
+    auto* tree = static_cast<TreeWidget*>(treCntn);
+    tree->removalStarting = [this] { onRowsAboutToBeRemoved(); };
+    connect(treCntn->model(), &QAbstractItemModel::rowsRemoved, this, [this] { onRowsRemoved(); });
+    auto* selection = static_cast<ChangingSelectionModel*>(treCntn->selectionModel());
+    selection->aboutToChange = [this, tree](const QModelIndex& next) {
+        onCurrentAboutToChange(tree->itemFromIndex(next));
+    };
+    connect(treCntn, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
+    connect(treCntn, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* node) { run([&] { treCntnExpanded(node); }); });
+    connect(treCntn, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* node) { run([&] { treCntnCollapsed(node); }); });
+    auto* delegate = static_cast<LabelEditDelegate*>(treCntn->itemDelegate());
+    delegate->committed = [this](const QModelIndex& index, const QString& text) {
+        onLabelEditCommitted(index, text);
+    };
+    delegate->closed = [this](const QModelIndex& index, bool committed) {
+        onLabelEditClosed(index, committed);
+    };
+}
+
+// ---- Creation and closing ----------------------------------------------------
+
+void TfrmMain::FormCreate()
+{
+    LoadInfoFile();
+    SearchHitCount = 0;
+    SearchHitPos = -1;
+    created_ = true; // from here on, minimizing runs AppMinimize
+    AddTrayIcon();
+    if (!trayShown_)
+        return;
+    platform_.taskbar.hideButton(this);
+    cboxSearchIn->setCurrentIndex(0);
+}
+
+void TfrmMain::AddTrayIcon()
+{
+    QString reason;
+    const QString iconFile = QDir(dataDir_).filePath(QString::fromLatin1(kTrayIconFile));
+    if (!platform_.tray.add(iconFile, QString::fromLatin1(kTrayTip), &reason)) {
+        trayShown_ = false;
+        platform_.messages.error(fromUiText(reason));
+        return;
+    }
+    trayShown_ = true;
+    platform_.tray.setMessageHandler([this](int message) { run([&] { TrayIconMessage(message); }); });
+}
+
+void TfrmMain::RemoveTrayIcon()
+{
+    platform_.tray.setMessageHandler(nullptr);
+    platform_.tray.remove();
+    trayShown_ = false;
+}
+
+void TfrmMain::TrayIconMessage(int mouseMessage)
+{
+    if (mouseMessage == Tray::LeftButtonDown)
+        mnuShowAppClick();
+    else if (mouseMessage == Tray::RightButtonDown)
+        platform_.tray.popUp(pmnuIcon, platform_.tray.cursorPosition());
+}
+
+void TfrmMain::AppMinimize()
+{
+    // Without a tray icon the taskbar button is the only way back.
+    if (!trayShown_)
+        return;
+    platform_.taskbar.hideButton(this);
+    mnuShowApp->setEnabled(true);
+}
+
+void TfrmMain::mnuShowAppClick()
+{
+    platform_.taskbar.showButton(this);
+    mnuShowApp->setEnabled(false);
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::mnuExitClick()
+{
+    close();
+}
+
+void TfrmMain::mnuExitAppClick()
+{
+    close();
+}
+
+void TfrmMain::FormClose()
+{
+    if (cbModify->isChecked()) {
+        run([&] { btnChgClick(); });
+        if (cbModify->isChecked())
+            leaveModifyModeQuietly();
+    }
+    RemoveTrayIcon();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!closing_) {
+        closing_ = true;
+        run([&] { FormClose(); });
+    }
+    event->accept();
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && created_ && !closing_ && isMinimized())
+        run([&] { AppMinimize(); });
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    run([&] { FormResize(); });
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The opening size counts the frame; the frame is known once shown.
+    if (!frameAdjusted_ && windowHandle()) {
+        frameAdjusted_ = true;
+        const QMargins frame = windowHandle()->frameMargins();
+        if (!frame.isNull())
+            resize(598 - frame.left() - frame.right(), 501 - frame.top() - frame.bottom());
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel2 && event->type() == QEvent::Resize) {
+        run([&] { Panel2Resize(); });
+    } else if (event->type() == QEvent::FocusOut) {
+        // Only a move to another control of this window counts as leaving the
+        // field: not a message box, another program or the field's pop-up.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == edtLogin)
+                run([&] { edtLoginExit(); });
+            else if (watched == edtPw)
+                run([&] { edtPwExit(); });
+            else if (watched == edtURL)
+                run([&] { edtURLExit(); });
+            else if (watched == memoDscp)
+                run([&] { memoDscpExit(); });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Data --------------------------------------------------------------------
+
+QTreeWidgetItem* TfrmMain::makeGroupNode(const QString& name)
+{
+    auto* node = new QTreeWidgetItem(QStringList{name});
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    node->setIcon(0, pictureIcon(Picture::ClosedFolder));
+    return node;
+}
+
+QTreeWidgetItem* TfrmMain::makeItemNode(const QString& title)
+{
+    auto* node = new QTreeWidgetItem(QStringList{title});
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    node->setIcon(0, pictureIcon(Picture::ItemSheet));
+    return node;
+}
+
+void TfrmMain::LoadInfoFile()
+{
+    buildingTree_ = true;
+    treCntn->clear();
+    tables_->clear();
+    infoFile_->load(*tables_, platform_.messages);
+    const auto groups = RecordsByGroup(*tables_);
+    for (int g = 0; g < tables_->GroupCount; ++g) {
+        QTreeWidgetItem* groupNode = makeGroupNode(toUiText(tables_->Groups[g]));
+        treCntn->addTopLevelItem(groupNode);
+        int place = 0;
+        for (const int i : groups[g]) {
+            tables_->Details[i].NodeCode = NodeCode(g, place++);
+            groupNode->addChild(makeItemNode(toUiText(tables_->Details[i].Title)));
+        }
+    }
+    buildingTree_ = false;
+}
+
+void TfrmMain::SaveInfoFile()
+{
+    infoFile_->save(*tables_, platform_.messages);
+}
+
+int TfrmMain::FindDetailByNode(QTreeWidgetItem* node) const
+{
+    if (!node || !node->parent())
+        return 0;
+    QTreeWidgetItem* group = node->parent();
+    const int g = treCntn->indexOfTopLevelItem(group);
+    if (g < 0)
+        return 0;
+    return FindDetailByCode(*tables_, NodeCode(g, group->indexOfChild(node)));
+}
+
+void TfrmMain::SelectDetailNode(int recordIndex)
+{
+    if (recordIndex < 1 || recordIndex > tables_->DetailCount)
+        return;
+    const int32_t code = tables_->Details[recordIndex].NodeCode;
+    if (code < 0)
+        return;
+    QTreeWidgetItem* group = treCntn->topLevelItem(code / GroupStride);
+    QTreeWidgetItem* node = group ? group->child(code % GroupStride) : nullptr;
+    if (!node)
+        return;
+    treCntn->setFocus();
+    group->setExpanded(true);
+    treCntn->scrollToItem(node);
+    treCntn->setCurrentItem(node);
+}
+
+QString TfrmMain::statusText() const
+{
+    return statusPanel_->text();
+}
+
+void TfrmMain::setStatusText(const QString& text)
+{
+    statusPanel_->setText(text);
+}

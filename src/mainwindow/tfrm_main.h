@@ -1,9 +1,36 @@
 #pragma once
 
+#include "platform/guard.h"
 #include "platform/platform.h"
+#include "storage/item_tables.h"
 
 #include <QDir>
 #include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class InfoFile;
+class QModelIndex;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class ClickLabel;
 
 class TfrmAddItem;
 class TfrmAbout;
@@ -12,6 +39,10 @@ class TfrmPwGen;
 
 // The main window: the groups and items as a tree, the selected item's
 // details, and every command on them.
+//
+// The controls and handlers are public under their own names, so that the
+// command files of other folders (items, tools, access) and the tests reach
+// them as a maintainer reads them in a behaviour description.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -27,9 +58,257 @@ public:
     TfrmChgPw* frmChgPw = nullptr;
     TfrmPwGen* frmPwGen = nullptr;
 
+    // ---- Controls -------------------------------------------------------
+    // Tool bar along the top.
+    QWidget* Panel3 = nullptr;
+    QToolButton* btnAddGrp = nullptr;
+    QToolButton* btnEditGrp = nullptr;
+    QToolButton* btnDelGrp = nullptr;
+    QToolButton* btnAddItem = nullptr;
+    QToolButton* btnDelItem = nullptr;
+
+    // The tree, the splitter and the detail panel.
+    QSplitter* Splitter1 = nullptr;
+    QTreeWidget* treCntn = nullptr;
+    QWidget* Panel2 = nullptr;
+    QCheckBox* cbModify = nullptr;
+    ClickLabel* Label2 = nullptr; // "Modify mode"
+    QPushButton* btnChg = nullptr; // "Edit Item", never shown
+    QCheckBox* cbShowPw = nullptr;
+    ClickLabel* Label3 = nullptr; // "Show password"
+    QLabel* Label5 = nullptr;     // "Username"
+    QLabel* Label6 = nullptr;     // "Password"
+    QLabel* Label7 = nullptr;     // "URL"
+    QLabel* Label11 = nullptr;    // "Description"
+    QLabel* lblLogin = nullptr;
+    QLabel* lblPw = nullptr;
+    ClickLabel* lblURL = nullptr;
+    QLineEdit* edtLogin = nullptr;
+    QLineEdit* edtPw = nullptr;
+    QLineEdit* edtURL = nullptr;
+    QPlainTextEdit* memoDscp = nullptr;
+    QLineEdit* edtHide = nullptr; // the shown item's password in clear, never shown
+    QPushButton* btnLgnCpy = nullptr;
+    QPushButton* btnPwCpy = nullptr;
+    QToolButton* btnLch = nullptr;
+
+    // The search box.
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* edtKeyword = nullptr;
+    QPushButton* btnSearch = nullptr;
+    QLabel* Label1 = nullptr; // "In"
+    QComboBox* cboxSearchIn = nullptr;
+    QPushButton* btnPrev = nullptr;
+    QLabel* lblResult = nullptr;
+    QPushButton* btnNext = nullptr;
+
+    QStatusBar* status = nullptr;
+    QFileDialog* SaveDialog = nullptr; // default suffix "txt", kept for the whole run
+
+    // Main menu.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuChgPw = nullptr;
+    QAction* mnuXptPw = nullptr;
+    QAction* mnuPwGen = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuGroup = nullptr;
+    QAction* mnuAddGroup = nullptr;
+    QAction* mnuEditName = nullptr;
+    QAction* mnuDelGroup = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuManual = nullptr;
+    QAction* mnuFAQ = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    // Tree pop-up.
+    QMenu* PMenuTree = nullptr;
+    QAction* mnuAddGrp = nullptr;
+    QAction* mnuEditGrp = nullptr;
+    QAction* mnuDelGrp = nullptr;
+    QAction* mnuAddItem = nullptr;
+    QAction* mnuEditItem = nullptr;
+    QAction* mnuDelItem = nullptr;
+
+    // Field pop-ups.
+    QMenu* PMenuLogin = nullptr;
+    QAction* mnuLoginCopy = nullptr;
+    QAction* mnuLoginPaste = nullptr;
+    QAction* mnuLoginClear = nullptr;
+    QMenu* PMenuPw = nullptr;
+    QAction* mnuPwCopy = nullptr;
+    QAction* mnuPwPaste = nullptr;
+    QAction* mnuPwClear = nullptr;
+    QMenu* PMenuURL = nullptr;
+    QAction* mnuURLCopy = nullptr;
+    QAction* mnuURLPaste = nullptr;
+    QAction* mnuURLGo = nullptr;
+    QAction* mnuURLClear = nullptr;
+
+    // Tray pop-up.
+    QMenu* pmnuIcon = nullptr;
+    QAction* mnuShowApp = nullptr;
+    QAction* mnuCopyLogin = nullptr;
+    QAction* mnuCopyPw = nullptr;
+    QAction* mnuGoURL = nullptr;
+    QAction* mnuExitApp = nullptr;
+
+    // ---- Lifecycle and tray (mainwindow/tfrm_main.cpp) ----------------
+    void FormCreate();
+    void FormClose();
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void TrayIconMessage(int mouseMessage);
+    void AppMinimize();
+    void mnuShowAppClick();
+    void mnuExitClick();
+    void mnuExitAppClick();
+
+    // ---- Tree and detail view (mainwindow/tree_view.cpp) --------------
+    void treCntnChanging(QTreeWidgetItem* node);
+    void treCntnChange(QTreeWidgetItem* node);
+    int treCntnGetImageIndex(QTreeWidgetItem* node) const;
+    int treCntnGetSelectedIndex(QTreeWidgetItem* node) const;
+    void treCntnCollapsed(QTreeWidgetItem* node);
+    void treCntnExpanded(QTreeWidgetItem* node);
+    void cbShowPwClick();
+    void Label3Click();
+
+    // ---- Modify mode (mainwindow/modify_mode.cpp) ---------------------
+    void cbModifyClick();
+    void Label2Click();
+    void btnChgClick();
+    void mnuEditItemClick();
+    void edtLoginExit();
+    void edtPwExit();
+    void edtURLExit();
+    void memoDscpExit();
+
+    // ---- Groups (mainwindow/groups.cpp) -------------------------------
+    void btnAddGrpClick();
+    void btnEditGrpClick();
+    void btnDelGrpClick();
+    void mnuAddGrpClick();
+    void mnuEditGrpClick();
+    void mnuDelGrpClick();
+    void mnuAddGroupClick();
+    void mnuEditNameClick();
+    void mnuDelGroupClick();
+    // The user ended the in-place editing of `node`'s label with `text`.
+    void treCntnEdited(QTreeWidgetItem* node, const QString& text);
+
+    // ---- Layout (mainwindow/layout.cpp) -------------------------------
+    void FormResize();
+    void Panel2Resize();
+
+    // ---- Handlers whose bodies live with their commands ---------------
+    // Change of the entry password (access).
     void mnuChgPwClick();
+    // Adding and deleting items (items).
+    void btnAddItemClick();
+    void btnDelItemClick();
+    void mnuAddItemClick();
+    void mnuDelItemClick();
+    // Clipboard and web address (items).
+    void btnLgnCpyClick();
+    void btnPwCpyClick();
+    void btnLchClick();
+    void lblURLClick();
+    void mnuLoginCopyClick();
+    void mnuLoginPasteClick();
+    void mnuLoginClearClick();
+    void mnuPwCopyClick();
+    void mnuPwPasteClick();
+    void mnuPwClearClick();
+    void mnuURLCopyClick();
+    void mnuURLPasteClick();
+    void mnuURLGoClick();
+    void mnuURLClearClick();
+    void mnuCopyLoginClick();
+    void mnuCopyPwClick();
+    void mnuGoURLClick();
+    // Search, export, generator, help (tools).
+    void btnSearchClick();
+    void btnPrevClick();
+    void btnNextClick();
+    void mnuXptPwClick();
+    void mnuPwGenClick();
+    void mnuAboutClick();
+    void mnuManualClick();
+    void mnuFAQClick();
+
+    // ---- Data and helpers for every command ---------------------------
+    ItemTables& tables() { return *tables_; }
+    const ItemTables& tables() const { return *tables_; }
+    // Reads the info file into the empty tables and builds the tree.
+    void LoadInfoFile();
+    // Rewrites the info file from the tables; problems are shown to the user.
+    void SaveInfoFile();
+    // The record of an item node (1 .. DetailCount), or 0 when none matches.
+    int FindDetailByNode(QTreeWidgetItem* node) const;
+    // Selects the node of record `recordIndex`, with the usual selection steps.
+    void SelectDetailNode(int recordIndex);
+    // Makes a tree node with the picture of its level.
+    QTreeWidgetItem* makeGroupNode(const QString& name);
+    QTreeWidgetItem* makeItemNode(const QString& title);
+    // The text of the status bar's one panel.
+    QString statusText() const;
+    Platform& platform() { return platform_; }
+    const QString& dataDir() const { return dataDir_; }
+
+    // Search state: record indexes of the hits in 1 .. SearchHitCount.
+    std::array<int, MaxDetails + 1> SearchHits{};
+    int SearchHitCount = 0;
+    int SearchHitPos = -1;
+    // Text of the node that last became selected.
+    std::string OldNodeText;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
+    void buildMenus();
+    void connectHandlers();
+    void setStatusText(const QString& text);
+    // Runs a handler so that a failure ends it with the error box.
+    template <typename F> void run(F&& handler) { guarded(platform_.messages, std::forward<F>(handler)); }
+
+    // What a commit of the detail fields did.
+    enum class CommitResult { Stored, NoRecord, Refused };
+    CommitResult commitEdit();
+    std::vector<std::string> memoLines() const;
+    void setMemoLines(const std::vector<std::string>& lines);
+    // Leaves modify mode without storing: the fields show the labels again.
+    void leaveModifyModeQuietly();
+    // Tree hooks: before and after the selected node changes.
+    void onCurrentAboutToChange(QTreeWidgetItem* next);
+    void onCurrentChanged(QTreeWidgetItem* current);
+    void onRowsAboutToBeRemoved();
+    void onRowsRemoved();
+    // In-place label editing, reported by the tree's delegate.
+    void onLabelEditCommitted(const QModelIndex& index, const QString& text);
+    void onLabelEditClosed(const QModelIndex& index, bool committed);
+    void removeNodeWithoutGroup(QTreeWidgetItem* node);
+    void setEnabledForSelection(bool itemSelected);
+
     Platform& platform_;
     QString dataDir_;
+    std::unique_ptr<ItemTables> tables_;
+    std::unique_ptr<InfoFile> infoFile_;
+    QLabel* statusPanel_ = nullptr;
+
+    bool created_ = false;         // FormCreate has finished its steps
+    bool trayShown_ = false;       // the tray icon was put up
+    bool closing_ = false;         // FormClose has run
+    bool buildingTree_ = false;    // no selection handling while loading
+    bool changingRan_ = false;     // treCntnChanging ran for the coming change
+    int removingRows_ = 0;         // a node is being deleted
+    bool changeDuringRemoval_ = false;
+    bool askOnModifyOff_ = true;   // cbModifyClick may ask its question
+    bool frameAdjusted_ = false;
+    QString pendingLabelText_;     // text of the in-place edit being closed
 };

@@ -1,0 +1,166 @@
+// Groups: adding, renaming and deleting them, and the in-place editing of
+// node labels through which groups are named and items get their titles.
+#include "mainwindow/tfrm_main.h"
+
+#include "mainwindow/tree_hooks.h"
+#include "platform/text.h"
+
+#include <QPersistentModelIndex>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const char kNewGroupName[] = "Input Group Name Here";
+const char kEmptyFieldMessage[] = "Title and Login Name and Password should not be empty!";
+const char kNameInUseMessage[] =
+    "There is already a group of this name. Please choose another name.";
+
+} // namespace
+
+void TfrmMain::btnAddGrpClick()
+{
+    QTreeWidgetItem* node = makeGroupNode(QString::fromLatin1(kNewGroupName));
+    treCntn->addTopLevelItem(node);
+    treCntn->setFocus();
+    treCntn->setCurrentItem(node);
+    treCntn->editItem(node);
+    OldNodeText.clear();
+}
+
+void TfrmMain::btnEditGrpClick()
+{
+    QTreeWidgetItem* node = treCntn->currentItem();
+    if (!node || node->parent())
+        return;
+    treCntn->setFocus();
+    treCntn->editItem(node);
+}
+
+void TfrmMain::btnDelGrpClick()
+{
+    QTreeWidgetItem* node = treCntn->currentItem();
+    if (!node || node->parent())
+        return;
+    if (node->childCount() > 0) {
+        platform_.messages.inform("This Group still has info itmes, delete the items first.");
+        return;
+    }
+    if (tables_->GroupCount == 1) {
+        platform_.messages.inform("Cannot delete the last group");
+        return;
+    }
+    const int g = treCntn->indexOfTopLevelItem(node);
+    if (g < tables_->GroupCount)
+        RemoveGroup(*tables_, g);
+    delete node;
+    SaveInfoFile();
+}
+
+void TfrmMain::mnuAddGrpClick()
+{
+    btnAddGrpClick();
+}
+
+void TfrmMain::mnuEditGrpClick()
+{
+    btnEditGrpClick();
+}
+
+void TfrmMain::mnuDelGrpClick()
+{
+    btnDelGrpClick();
+}
+
+void TfrmMain::mnuAddGroupClick()
+{
+    btnAddGrpClick();
+}
+
+void TfrmMain::mnuEditNameClick()
+{
+    btnEditGrpClick();
+}
+
+void TfrmMain::mnuDelGroupClick()
+{
+    btnDelGrpClick();
+}
+
+void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
+{
+    if (!node)
+        return;
+    const std::string name = fromUiText(text);
+    if (QTreeWidgetItem* group = node->parent()) {
+        (void)group;
+        const int k = FindDetailByNode(node);
+        if (k == 0)
+            return;
+        if (name.empty()) {
+            platform_.messages.inform(kEmptyFieldMessage);
+            return;
+        }
+        tables_->Details[k].Title = name;
+        node->setText(0, text);
+        SaveInfoFile();
+        return;
+    }
+
+    // The group at top-level position g is Groups[g]; a node past the end of
+    // Groups is a new group that is being named.
+    const int g = treCntn->indexOfTopLevelItem(node);
+    if (g >= tables_->GroupCount) {
+        if (tables_->GroupCount >= MaxGroups) {
+            platform_.messages.inform("Group number exceeds limit");
+            removeNodeWithoutGroup(node);
+            return;
+        }
+        if (GroupNameInUse(*tables_, name)) {
+            platform_.messages.inform(kNameInUseMessage);
+            removeNodeWithoutGroup(node);
+            return;
+        }
+        AppendGroup(*tables_, name);
+    } else {
+        if (GroupNameInUse(*tables_, name, g)) {
+            platform_.messages.inform(kNameInUseMessage);
+            node->setText(0, toUiText(tables_->Groups[g]));
+            return;
+        }
+        RenameGroup(*tables_, g, name);
+    }
+    node->setText(0, text);
+    SaveInfoFile();
+}
+
+void TfrmMain::removeNodeWithoutGroup(QTreeWidgetItem* node)
+{
+    // Items under a node without an entry in Groups would never be saved.
+    if (!node || node->parent() || treCntn->indexOfTopLevelItem(node) < tables_->GroupCount)
+        return;
+    delete node;
+}
+
+void TfrmMain::onLabelEditCommitted(const QModelIndex&, const QString& text)
+{
+    pendingLabelText_ = text;
+}
+
+void TfrmMain::onLabelEditClosed(const QModelIndex& index, bool committed)
+{
+    // Act once the editor is gone: a message box shown while it is still open
+    // would make it commit again, and the node may have to be deleted.
+    const QPersistentModelIndex where(index);
+    const QString text = pendingLabelText_;
+    pendingLabelText_.clear();
+    QTimer::singleShot(0, this, [this, where, committed, text] {
+        QTreeWidgetItem* node = static_cast<TreeWidget*>(treCntn)->itemFromIndex(where);
+        if (!node)
+            return;
+        if (committed)
+            run([&] { treCntnEdited(node, text); });
+        else
+            run([&] { removeNodeWithoutGroup(node); });
+    });
+}

@@ -1,0 +1,163 @@
+// Modify mode: editing the selected item's login, password, URL and
+// description, and the commit that stores them.
+#include "mainwindow/tfrm_main.h"
+
+#include "mainwindow/click_label.h"
+
+#include "platform/text.h"
+#include "storage/info_file.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kMask = QStringLiteral("******");
+const char kEmptyFieldMessage[] = "Title and Login Name and Password should not be empty!";
+const char kUnstorableLineMessage[] =
+    "A description line cannot read \"</Dscp>\": the info file uses that line to end the "
+    "description. Please change that line.";
+
+} // namespace
+
+void TfrmMain::cbModifyClick()
+{
+    if (cbModify->isChecked()) {
+        for (QLineEdit* field : {edtLogin, edtPw, edtURL})
+            field->setVisible(true);
+        memoDscp->setEnabled(true);
+        for (QLabel* label : {lblLogin, lblPw, static_cast<QLabel*>(lblURL)})
+            label->setVisible(false);
+        btnChg->setEnabled(true);
+        mnuEditItem->setEnabled(true);
+        for (QAction* a : {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear})
+            a->setEnabled(true);
+        return;
+    }
+
+    const bool changed = edtLogin->text() != lblLogin->text() || edtPw->text() != lblPw->text()
+        || edtURL->text() != lblURL->text();
+    if (changed && askOnModifyOff_) {
+        if (platform_.messages.ask("Change the info anyway?")) {
+            if (commitEdit() == CommitResult::Refused) {
+                // The refusal has been shown; stay in modify mode so that the
+                // user can put the field right.
+                cbModify->setChecked(true);
+                return;
+            }
+        } else {
+            edtLogin->setText(lblLogin->text());
+            edtPw->setText(lblPw->text());
+            edtURL->setText(lblURL->text());
+        }
+    }
+    for (QLineEdit* field : {edtLogin, edtPw, edtURL})
+        field->setVisible(false);
+    memoDscp->setEnabled(false);
+    for (QLabel* label : {lblLogin, lblPw, static_cast<QLabel*>(lblURL)})
+        label->setVisible(true);
+    btnChg->setEnabled(false);
+    mnuEditItem->setEnabled(false);
+    for (QAction* a : {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear})
+        a->setEnabled(false);
+}
+
+void TfrmMain::leaveModifyModeQuietly()
+{
+    edtLogin->setText(lblLogin->text());
+    edtPw->setText(lblPw->text());
+    edtURL->setText(lblURL->text());
+    askOnModifyOff_ = false;
+    cbModify->setChecked(false);
+    askOnModifyOff_ = true;
+}
+
+void TfrmMain::Label2Click()
+{
+    if (cbModify->isEnabled())
+        cbModify->setChecked(!cbModify->isChecked());
+}
+
+TfrmMain::CommitResult TfrmMain::commitEdit()
+{
+    const int k = FindDetailByNode(treCntn->currentItem());
+    if (k == 0)
+        return CommitResult::NoRecord;
+
+    // The info file cannot keep an item without login or password (the
+    // reader drops it whole at the next start), nor a description line that
+    // reads as the description's end: refuse them here, and store nothing.
+    const std::string login = fromUiText(edtLogin->text());
+    const bool passwordUnchanged = edtPw->text() == kMask;
+    const std::string password = fromUiText(passwordUnchanged ? edtHide->text() : edtPw->text());
+    if (login.empty() || password.empty()) {
+        platform_.messages.inform(kEmptyFieldMessage);
+        if (login.empty())
+            edtLogin->setText(lblLogin->text());
+        if (password.empty())
+            edtPw->setText(lblPw->text());
+        return CommitResult::Refused;
+    }
+    std::vector<std::string> lines = memoLines();
+    for (const auto& line : lines) {
+        if (!IsStorableDescriptionLine(line)) {
+            platform_.messages.inform(kUnstorableLineMessage);
+            setMemoLines(tables_->Details[k].Dscp);
+            return CommitResult::Refused;
+        }
+    }
+
+    TDetail& record = tables_->Details[k];
+    record.Login = login;
+    lblLogin->setText(edtLogin->text());
+    record.Password = password;
+    edtHide->setText(toUiText(record.Password));
+    lblPw->setText(edtPw->text());
+    record.URL = fromUiText(edtURL->text());
+    lblURL->setText(edtURL->text());
+    record.Dscp = std::move(lines);
+    SaveInfoFile();
+    cbModify->setChecked(false);
+    return CommitResult::Stored;
+}
+
+void TfrmMain::btnChgClick()
+{
+    commitEdit();
+}
+
+void TfrmMain::mnuEditItemClick()
+{
+    btnChgClick();
+}
+
+// Leaving a field commits; the fields are visible only in modify mode, and
+// leaving one because modify mode just ended is no edit.
+void TfrmMain::edtLoginExit()
+{
+    if (cbModify->isChecked())
+        btnChgClick();
+}
+
+void TfrmMain::edtPwExit()
+{
+    if (cbModify->isChecked())
+        btnChgClick();
+}
+
+void TfrmMain::edtURLExit()
+{
+    if (cbModify->isChecked())
+        btnChgClick();
+}
+
+void TfrmMain::memoDscpExit()
+{
+    if (cbModify->isChecked())
+        btnChgClick();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <functional>
+
+// The tree of groups and items. Qt reports a change of the current node
+// only after it happened; the window needs a word before (to commit the
+// edit of the node that is still current) and needs to know when a change
+// comes from a node being deleted (then the old node is going away and its
+// neighbours still stand at their old places).
+class TreeWidget : public QTreeWidget {
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+    using QTreeWidget::itemFromIndex;
+    using QTreeWidget::indexFromItem;
+
+    // Called when rows are about to go, before the view moves the current
+    // node away from them.
+    std::function<void()> removalStarting;
+
+protected:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
+    {
+        if (removalStarting)
+            removalStarting();
+        QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
+    }
+};
+
+// Tells the window which node is about to become current, before the
+// change is made, whoever makes it: a click, a key, or the program.
+class ChangingSelectionModel : public QItemSelectionModel {
+    Q_OBJECT
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+
+    std::function<void(const QModelIndex& next)> aboutToChange;
+
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (index != currentIndex() && aboutToChange)
+            aboutToChange(index);
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+};
+
+// Reports the end of an in-place edit of a node's label: whether the new
+// text was accepted (Enter, or the focus moved away) or the edit was
+// cancelled (Escape). The text never reaches the model from here; the
+// window decides what the node shows.
+class LabelEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    std::function<void(const QModelIndex& index, const QString& text)> committed;
+    std::function<void(const QModelIndex& index, bool wasCommitted)> closed;
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+private:
+    // Editors whose text has been reported; Qt may commit one edit twice
+    // (Enter, then the focus leaving the closing editor).
+    mutable QSet<QWidget*> reported_;
+};

@@ -1,0 +1,230 @@
+// The tree and the detail view: what a change of the selected node shows.
+#include "mainwindow/tfrm_main.h"
+
+#include "mainwindow/click_label.h"
+
+#include "mainwindow/pictures.h"
+#include "mainwindow/tree_hooks.h"
+#include "platform/text.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kMask = QStringLiteral("******");
+
+} // namespace
+
+void TfrmMain::onCurrentAboutToChange(QTreeWidgetItem* next)
+{
+    if (buildingTree_)
+        return;
+    changingRan_ = true;
+    if (removingRows_ > 0) {
+        // The node that is still current is being deleted, and its record
+        // with it: an edit in progress has nowhere to go.
+        OldNodeText = next ? fromUiText(next->text(0)) : std::string();
+        if (cbModify->isChecked())
+            leaveModifyModeQuietly();
+        return;
+    }
+    run([&] { treCntnChanging(next); });
+}
+
+void TfrmMain::onCurrentChanged(QTreeWidgetItem* current)
+{
+    if (buildingTree_)
+        return;
+    if (removingRows_ > 0) {
+        // Show the new node once the deleted one is gone: until then its
+        // neighbours stand at their old places and would find the wrong records.
+        changeDuringRemoval_ = true;
+        changingRan_ = false;
+        return;
+    }
+    if (!changingRan_) {
+        OldNodeText = current ? fromUiText(current->text(0)) : std::string();
+        if (cbModify->isChecked())
+            leaveModifyModeQuietly();
+    }
+    changingRan_ = false;
+    run([&] { treCntnChange(current); });
+}
+
+void TfrmMain::onRowsAboutToBeRemoved()
+{
+    ++removingRows_;
+}
+
+void TfrmMain::onRowsRemoved()
+{
+    if (removingRows_ > 0)
+        --removingRows_;
+    if (removingRows_ > 0 || !changeDuringRemoval_)
+        return;
+    changeDuringRemoval_ = false;
+    QTreeWidgetItem* current = treCntn->currentItem();
+    if (current && !current->isSelected())
+        current->setSelected(true);
+    run([&] { treCntnChange(current); });
+}
+
+void TfrmMain::treCntnChanging(QTreeWidgetItem* node)
+{
+    OldNodeText = node ? fromUiText(node->text(0)) : std::string();
+    if (cbModify->isChecked()) {
+        btnChgClick();
+        // A refused commit has been explained; the node is leaving, and the
+        // fields must not carry its edit over to the next one.
+        if (cbModify->isChecked())
+            leaveModifyModeQuietly();
+    }
+}
+
+void TfrmMain::setEnabledForSelection(bool itemSelected)
+{
+    for (QWidget* w : {static_cast<QWidget*>(btnDelItem)})
+        w->setEnabled(itemSelected);
+    mnuDelItem->setEnabled(itemSelected);
+    for (QWidget* w : {static_cast<QWidget*>(btnAddItem), static_cast<QWidget*>(btnDelGrp),
+                       static_cast<QWidget*>(btnEditGrp)})
+        w->setEnabled(!itemSelected);
+    for (QAction* a : {mnuAddItem, mnuDelGrp, mnuEditGrp, mnuDelGroup, mnuEditName})
+        a->setEnabled(!itemSelected);
+    for (QWidget* w : {static_cast<QWidget*>(cbModify), static_cast<QWidget*>(cbShowPw),
+                       static_cast<QWidget*>(btnLgnCpy), static_cast<QWidget*>(btnPwCpy),
+                       static_cast<QWidget*>(btnLch)})
+        w->setEnabled(itemSelected);
+    for (QAction* a : {mnuCopyLogin, mnuCopyPw, mnuGoURL})
+        a->setEnabled(itemSelected);
+}
+
+void TfrmMain::treCntnChange(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    static const QString entriesInGroup = QStringLiteral(" entries in group ");
+    QTreeWidgetItem* group = node->parent();
+    if (!group) {
+        setStatusText(QString::number(node->childCount()) + entriesInGroup + node->text(0));
+        for (QLabel* label : {lblLogin, lblPw, static_cast<QLabel*>(lblURL)})
+            label->clear();
+        for (QLineEdit* field : {edtLogin, edtPw, edtURL})
+            field->clear();
+        memoDscp->clear();
+        setEnabledForSelection(false);
+        mnuEditItem->setEnabled(false);
+        return;
+    }
+
+    setStatusText(QString::number(group->childCount()) + entriesInGroup + group->text(0));
+    setEnabledForSelection(true);
+    if (cbModify->isChecked())
+        mnuEditItem->setEnabled(true);
+
+    const int k = FindDetailByNode(node);
+    if (k == 0)
+        return;
+    const TDetail& record = tables_->Details[k];
+
+    edtLogin->setText(toUiText(record.Login));
+    lblLogin->setText(edtLogin->text());
+    const bool hasLogin = !edtLogin->text().isEmpty();
+    mnuLoginCopy->setEnabled(hasLogin);
+    btnLgnCpy->setEnabled(hasLogin);
+
+    const QString password = toUiText(record.Password);
+    edtPw->setText(cbShowPw->isChecked() ? password : kMask);
+    lblPw->setText(edtPw->text());
+    edtHide->setText(password);
+    const bool hasPassword = !edtPw->text().isEmpty();
+    mnuPwCopy->setEnabled(hasPassword);
+    btnPwCpy->setEnabled(hasPassword);
+
+    edtURL->setText(toUiText(record.URL));
+    lblURL->setText(edtURL->text());
+    const bool hasURL = !edtURL->text().isEmpty();
+    mnuURLCopy->setEnabled(hasURL);
+    btnLch->setEnabled(hasURL);
+
+    setMemoLines(record.Dscp);
+}
+
+int TfrmMain::treCntnGetImageIndex(QTreeWidgetItem* node) const
+{
+    if (node && !node->parent())
+        return node->isExpanded() ? 2 : 0;
+    return 1;
+}
+
+int TfrmMain::treCntnGetSelectedIndex(QTreeWidgetItem* node) const
+{
+    return treCntnGetImageIndex(node);
+}
+
+namespace {
+
+Picture treePicture(int index)
+{
+    switch (index) {
+    case 0:
+        return Picture::ClosedFolder;
+    case 2:
+        return Picture::OpenFolder;
+    default:
+        return Picture::ItemSheet;
+    }
+}
+
+} // namespace
+
+void TfrmMain::treCntnCollapsed(QTreeWidgetItem* node)
+{
+    node->setIcon(0, pictureIcon(treePicture(treCntnGetImageIndex(node))));
+    treCntn->viewport()->update();
+}
+
+void TfrmMain::treCntnExpanded(QTreeWidgetItem* node)
+{
+    node->setIcon(0, pictureIcon(treePicture(treCntnGetImageIndex(node))));
+    treCntn->viewport()->update();
+}
+
+void TfrmMain::cbShowPwClick()
+{
+    edtPw->setText(cbShowPw->isChecked() ? edtHide->text() : kMask);
+    lblPw->setText(edtPw->text());
+}
+
+void TfrmMain::Label3Click()
+{
+    if (cbShowPw->isEnabled())
+        cbShowPw->setChecked(!cbShowPw->isChecked());
+}
+
+std::vector<std::string> TfrmMain::memoLines() const
+{
+    std::vector<std::string> lines;
+    const QString text = memoDscp->toPlainText();
+    if (text.isEmpty())
+        return lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines.push_back(fromUiText(line));
+    return lines;
+}
+
+void TfrmMain::setMemoLines(const std::vector<std::string>& lines)
+{
+    QStringList shown;
+    shown.reserve(int(lines.size()));
+    for (const auto& line : lines)
+        shown << toUiText(line);
+    memoDscp->setPlainText(shown.join(QLatin1Char('\n')));
+}
