@@ -2,6 +2,7 @@
 
 #include "platform/guard.h"
 #include "platform/text.h"
+#include "storage/info_file.h"
 #include "tools/tfrm_pw_gen.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextDocument>
 
 namespace {
 
@@ -124,6 +127,22 @@ void TfrmAddItem::btnOKClick()
         platform_.messages.inform(EmptyFieldsMessage);
         return;
     }
+    for (QLineEdit* field : {edtTitle, edtLogin, edtPw, edtURL}) {
+        if (field->text().contains(QLatin1Char('\n')) || field->text().contains(QLatin1Char('\r'))) {
+            platform_.messages.beep();
+            platform_.messages.inform(LineBreakMessage);
+            field->setFocus();
+            return;
+        }
+    }
+    for (const std::string& line : descriptionLines()) {
+        if (!IsStorableDescriptionLine(line)) {
+            platform_.messages.beep();
+            platform_.messages.inform(UnstorableLineMessage);
+            memoDscp->setFocus();
+            return;
+        }
+    }
     InputPending = false;
     setResult(QDialog::Accepted);
     requestClose();
@@ -173,7 +192,9 @@ std::vector<std::string> TfrmAddItem::descriptionLines() const
     std::vector<std::string> lines;
     if (memoDscp->document()->isEmpty())
         return lines;
-    const QStringList texts = memoDscp->toPlainText().split(QLatin1Char('\n'));
+    // The raw text: the plain-text form would turn no-break spaces into blanks.
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
+    const QStringList texts = memoDscp->document()->toRawText().split(lineEnd);
     lines.reserve(size_t(texts.size()));
     for (const QString& text : texts)
         lines.push_back(fromUiText(text));

@@ -155,11 +155,42 @@ TEST_F(AddItemDialog, RandomTakesTheGeneratorsPasswordOrItsOldTextOnARefusal)
     EXPECT_EQ(dialog.edtPw->text(), first);
 }
 
-TEST_F(AddItemDialog, DescriptionLinesInOrder)
+TEST_F(AddItemDialog, DescriptionLinesInOrderAndUnaltered)
 {
     EXPECT_TRUE(dialog.descriptionLines().empty());
-    dialog.memoDscp->setPlainText("one\n\nthree");
-    EXPECT_EQ(dialog.descriptionLines(), (std::vector<std::string>{"one", "", "three"}));
+    dialog.memoDscp->setPlainText(QString::fromUtf8("one\n\nthree \u00a0no-break\n"));
+    EXPECT_EQ(dialog.descriptionLines(),
+              (std::vector<std::string>{"one", "", "three \u00a0no-break", ""}));
+}
+
+// Input the info file could not read back would make every later save fail:
+// it is refused at OK, with the input kept.
+TEST_F(AddItemDialog, OkRefusesLineBreaksAndTheDescriptionsEndLine)
+{
+    struct Case {
+        const char *title, *url, *description, *message;
+    };
+    const Case cases[] = {
+        {"two\nlines", "", "", TfrmAddItem::LineBreakMessage},
+        {"t", "https://x\r", "", TfrmAddItem::LineBreakMessage},
+        {"t", "", "fine\n</DSCP>\nmore", TfrmAddItem::UnstorableLineMessage},
+    };
+    for (const Case& c : cases) {
+        fake.messages.clear();
+        type(c.title, "l", "p");
+        dialog.edtURL->setText(c.url);
+        dialog.memoDscp->setPlainText(c.description);
+        dialog.btnOKClick();
+        EXPECT_EQ(fake.messages.informed, std::vector<std::string>{c.message}) << c.title << c.url;
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.InputPending);
+        EXPECT_EQ(dialog.edtTitle->text(), c.title);
+    }
+    dialog.memoDscp->setPlainText("</Dscp> is fine inside a line");
+    dialog.edtTitle->setText("t");
+    dialog.edtURL->clear();
+    dialog.btnOKClick();
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(AddItemDialog, TabRunsThroughTheFieldsThenTheButtons)
