@@ -122,12 +122,8 @@ void TfrmMain::buildControls()
     treCntn->setMinimumWidth(30);
     treCntn->header()->setStretchLastSection(true);
     // Our own selection model, so that the window hears of a change before
-    // it is made. Its slots must run after the window's removal hook, which
-    // TreeWidget calls first.
-    QItemSelectionModel* stock = treCntn->selectionModel();
-    auto* selection = new ChangingSelectionModel(treCntn->model(), treCntn);
-    treCntn->setSelectionModel(selection);
-    delete stock;
+    // it is made.
+    tree->adoptSelectionModel(new ChangingSelectionModel(treCntn->model(), treCntn));
     auto* delegate = new LabelEditDelegate(treCntn);
     treCntn->setItemDelegate(delegate);
 

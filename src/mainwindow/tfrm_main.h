@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/click_label.h"
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "storage/item_tables.h"
@@ -30,7 +31,6 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
-class ClickLabel;
 
 class TfrmAddItem;
 class TfrmAbout;

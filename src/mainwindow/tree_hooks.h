@@ -22,6 +22,11 @@ public:
     // node away from them.
     std::function<void()> removalStarting;
 
+    // Puts `model` in the place of the stock selection model. QTreeWidget
+    // keeps listening to the model it was made with, so its item signals and
+    // the items' selected flags are carried over here.
+    void adoptSelectionModel(QItemSelectionModel* model);
+
 protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
     {

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "mainwindow/tfrm_main.h"
+#include "storage/info_file.h"
+
+#include "support/fake_platform.h"
+#include "support/recording_sink.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct StoredItem {
+    std::string group, title, login, password, url;
+    std::vector<std::string> dscp;
+};
+
+// A main window over a data folder of its own, on recording platform doubles.
+class MainWindowTest : public ::testing::Test {
+protected:
+    // Three groups; "Web Mail" holds three items, "eShop" one (with no URL),
+    // "Forum" none.
+    static std::vector<std::string> standardGroups() { return {"Web Mail", "eShop", "Forum"}; }
+    static std::vector<StoredItem> standardItems()
+    {
+        return {
+            {"Web Mail", "Mail A", "alice", "secret1", "https://a.example", {"first line", "second line"}},
+            {"Web Mail", "Mail B", "bob", "secret2", "https://b.example", {}},
+            {"Web Mail", "Mail C", "carol", "secret3", "https://c.example", {"c"}},
+            {"eShop", "Shop X", "xavier", "secretx", "", {}},
+        };
+    }
+
+    void writeInfoFile(const std::vector<std::string>& groups, const std::vector<StoredItem>& items)
+    {
+        auto tables = std::make_unique<ItemTables>();
+        for (const auto& g : groups)
+            AppendGroup(*tables, g);
+        for (const auto& item : items) {
+            TDetail d;
+            d.Title = item.title;
+            d.Login = item.login;
+            d.Password = item.password;
+            d.URL = item.url;
+            d.Group = item.group;
+            d.Dscp = item.dscp;
+            tables->Details[++tables->DetailCount] = d;
+        }
+        writeBytes(FormatInfoFile(*tables));
+    }
+
+    void writeBytes(const std::string& bytes)
+    {
+        QFile file(infoPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    QString infoPath() const { return dir.filePath(QString::fromLatin1(InfoFile::FileName)); }
+
+    void open()
+    {
+        window = std::make_unique<TfrmMain>(fake.platform, dir.path());
+    }
+    void openStandard()
+    {
+        writeInfoFile(standardGroups(), standardItems());
+        open();
+    }
+    void openShown()
+    {
+        openStandard();
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
+    // What the next start would read from the info file.
+    std::unique_ptr<ItemTables> reread()
+    {
+        auto tables = std::make_unique<ItemTables>();
+        QFile file(infoPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return tables;
+        const QByteArray bytes = file.readAll();
+        RecordingSink sink;
+        ParseInfoFile(std::string_view(bytes.constData(), size_t(bytes.size())), *tables, sink);
+        return tables;
+    }
+    // The record of `title` in the tables read back, or nullptr.
+    static const TDetail* find(const ItemTables& tables, const std::string& title)
+    {
+        for (int i = 1; i <= tables.DetailCount; ++i) {
+            if (tables.Details[i].Title == title)
+                return &tables.Details[i];
+        }
+        return nullptr;
+    }
+
+    QTreeWidgetItem* group(int g) const { return window->treCntn->topLevelItem(g); }
+    QTreeWidgetItem* item(int g, int p) const { return group(g)->child(p); }
+    void select(QTreeWidgetItem* node) { window->treCntn->setCurrentItem(node); }
+    // Selects an item and switches modify mode on.
+    void editItem(int g, int p)
+    {
+        select(item(g, p));
+        window->cbModify->setChecked(true);
+    }
+    QStringList topLevelTexts() const
+    {
+        QStringList texts;
+        for (int g = 0; g < window->treCntn->topLevelItemCount(); ++g)
+            texts << group(g)->text(0);
+        return texts;
+    }
+    std::vector<std::string> groupsOf(const ItemTables& tables) const
+    {
+        return {tables.Groups.begin(), tables.Groups.begin() + tables.GroupCount};
+    }
+
+    QTemporaryDir dir;
+    FakePlatform fake;
+    std::unique_ptr<TfrmMain> window;
+};
