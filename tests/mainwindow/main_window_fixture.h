@@ -26,7 +26,7 @@ struct StoredItem {
 
 // A main window over a data folder of its own, on recording platform doubles.
 class MainWindowTest : public ::testing::Test {
-protected:
+public:
     // Three groups; "Web Mail" holds three items, "eShop" one (with no URL),
     // "Forum" none.
     static std::vector<std::string> standardGroups() { return {"Web Mail", "eShop", "Forum"}; }

@@ -1,0 +1,309 @@
+// Modify mode: switching it, the commit and every occasion that runs it.
+#include "main_window_fixture.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+const char kEmptyFields[] = "Title and Login Name and Password should not be empty!";
+
+class ModifyMode : public MainWindowTest {
+public:
+    void SetUp() override
+    {
+        openShown();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // The record the tables hold for an item node.
+    const TDetail& record(int g, int p) { return window->tables().Details[window->FindDetailByNode(item(g, p))]; }
+    bool fieldsShown() const
+    {
+        return window->edtLogin->isVisible() && window->edtPw->isVisible() && window->edtURL->isVisible();
+    }
+};
+
+TEST_F(ModifyMode, SwitchingOnShowsTheFieldsAndOffShowsTheLabels)
+{
+    select(item(0, 0));
+    window->Label2Click();
+    ASSERT_TRUE(window->cbModify->isChecked());
+    EXPECT_TRUE(fieldsShown());
+    EXPECT_FALSE(window->lblLogin->isVisible());
+    EXPECT_TRUE(window->memoDscp->isEnabled());
+    EXPECT_TRUE(window->btnChg->isEnabled());
+    EXPECT_TRUE(window->btnChg->isHidden());
+    EXPECT_TRUE(window->mnuEditItem->isEnabled());
+    QAction* pasteAndClear[] = {window->mnuLoginPaste, window->mnuLoginClear, window->mnuPwPaste,
+                                window->mnuPwClear, window->mnuURLPaste, window->mnuURLClear};
+    for (QAction* entry : pasteAndClear)
+        EXPECT_TRUE(entry->isEnabled());
+    EXPECT_EQ(window->edtPw->text(), "******");
+
+    window->Label2Click();
+    EXPECT_FALSE(window->cbModify->isChecked());
+    EXPECT_FALSE(window->edtLogin->isVisible());
+    EXPECT_TRUE(window->lblLogin->isVisible());
+    EXPECT_FALSE(window->memoDscp->isEnabled());
+    EXPECT_FALSE(window->btnChg->isEnabled());
+    EXPECT_FALSE(window->mnuEditItem->isEnabled());
+    for (QAction* entry : pasteAndClear)
+        EXPECT_FALSE(entry->isEnabled());
+    EXPECT_TRUE(fake.messages.asked.empty()) << "nothing was changed, so nothing is asked";
+}
+
+TEST_F(ModifyMode, TheLabelDoesNothingWhileAGroupIsSelected)
+{
+    select(group(0));
+    window->Label2Click();
+    EXPECT_FALSE(window->cbModify->isChecked());
+}
+
+// Each occasion commits the edited login into the item being edited, writes
+// the file and ends modify mode.
+TEST_F(ModifyMode, EveryOccasionCommitsIntoTheEditedItem)
+{
+    const struct {
+        const char* name;
+        std::function<void(ModifyMode&)> occasion;
+    } occasions[] = {
+        {"focus leaves the login field",
+         [](ModifyMode& t) {
+             t.window->edtLogin->setFocus();
+             t.window->edtURL->setFocus();
+         }},
+        {"Edit Item in the tree pop-up", [](ModifyMode& t) { t.window->mnuEditItem->trigger(); }},
+        {"unticking with Yes",
+         [](ModifyMode& t) {
+             t.fake.messages.answers = {true};
+             t.window->Label2Click();
+         }},
+        {"selecting another item", [](ModifyMode& t) { t.select(t.item(0, 2)); }},
+        {"selecting a group", [](ModifyMode& t) { t.select(t.group(1)); }},
+        {"searching selects a hit", [](ModifyMode& t) { t.window->SelectDetailNode(4); }},
+        {"closing the window", [](ModifyMode& t) { t.window->close(); }},
+    };
+    for (const auto& o : occasions) {
+        SCOPED_TRACE(o.name);
+        writeInfoFile(standardGroups(), standardItems());
+        openShown();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        fake.messages.clear();
+
+        editItem(0, 1);
+        window->edtLogin->setText("new-login");
+        o.occasion(*this);
+
+        EXPECT_FALSE(window->cbModify->isChecked());
+        const auto stored = reread();
+        EXPECT_EQ(find(*stored, "Mail B")->Login, "new-login");
+        EXPECT_EQ(find(*stored, "Mail B")->Password, "secret2");
+        EXPECT_EQ(find(*stored, "Mail C")->Login, "carol");
+        EXPECT_EQ(find(*stored, "Mail A")->Login, "alice");
+        EXPECT_EQ(window->tables().Details[2].Login, "new-login");
+        EXPECT_EQ(window->lblLogin->text(), window->edtLogin->text());
+        const bool asks = std::string(o.name) == "unticking with Yes";
+        EXPECT_EQ(fake.messages.all,
+                  asks ? std::vector<std::string>{"Change the info anyway?"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ModifyMode, ANewSelectionShowsTheNewItemAfterTheCommit)
+{
+    editItem(0, 1);
+    window->edtLogin->setText("edited");
+    select(item(0, 2));
+    EXPECT_EQ(window->lblLogin->text(), "carol");
+    EXPECT_EQ(window->edtLogin->text(), "carol");
+    EXPECT_EQ(record(0, 1).Login, "edited");
+    EXPECT_EQ(record(0, 2).Login, "carol");
+}
+
+TEST_F(ModifyMode, AnsweringNoPutsTheLabelsBackAndWritesNothing)
+{
+    editItem(0, 0);
+    window->edtLogin->setText("l2");
+    window->edtPw->setText("p2");
+    window->edtURL->setText("u2");
+    window->memoDscp->setPlainText("typed description");
+    ASSERT_TRUE(QFile::remove(infoPath()));
+    fake.messages.answers = {false};
+    window->Label2Click();
+
+    EXPECT_EQ(fake.messages.asked, (std::vector<std::string>{"Change the info anyway?"}));
+    EXPECT_FALSE(window->cbModify->isChecked());
+    EXPECT_EQ(window->edtLogin->text(), "alice");
+    EXPECT_EQ(window->edtPw->text(), "******");
+    EXPECT_EQ(window->edtURL->text(), "https://a.example");
+    EXPECT_EQ(window->memoDscp->toPlainText(), "typed description") << "the description is not restored";
+    EXPECT_EQ(record(0, 0).Login, "alice");
+    EXPECT_EQ(record(0, 0).Dscp, (std::vector<std::string>{"first line", "second line"}));
+    EXPECT_FALSE(QFile::exists(infoPath()));
+}
+
+TEST_F(ModifyMode, AChangedDescriptionAloneAsksNothingAndIsStoredWhenItsFieldIsLeft)
+{
+    editItem(0, 1);
+    window->memoDscp->setFocus();
+    window->memoDscp->setPlainText("one\ntwo\n\nfour");
+    window->edtURL->setFocus();
+    EXPECT_TRUE(fake.messages.asked.empty());
+    EXPECT_FALSE(window->cbModify->isChecked());
+    EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"one", "two", "", "four"}));
+}
+
+TEST_F(ModifyMode, AMessageBoxOrAPopUpTakingTheFocusDoesNotCommit)
+{
+    editItem(0, 1);
+    window->edtLogin->setFocus();
+    window->edtLogin->setText("half typed");
+    QFocusEvent popUp(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(window->edtLogin, &popUp);
+    QFocusEvent otherWindow(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(window->edtLogin, &otherWindow);
+    EXPECT_TRUE(window->cbModify->isChecked());
+    EXPECT_EQ(record(0, 1).Login, "bob");
+}
+
+// The password field holds the mask or the password in clear; the mask
+// (also typed by hand) means "unchanged".
+TEST_F(ModifyMode, PasswordCommitsFollowTheMaskRule)
+{
+    const struct {
+        bool showPassword;
+        const char* typed; // nullptr: leave the field as shown
+        const char* stored;
+        const char* labelAfter;
+    } cases[] = {
+        {false, nullptr, "secret2", "******"},
+        {true, nullptr, "secret2", "secret2"},
+        {false, "******", "secret2", "******"},
+        {true, "******", "secret2", "******"},
+        {false, "fresh", "fresh", "fresh"},
+        {true, "fresh", "fresh", "fresh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.showPassword ? "shown, " : "masked, ") + (c.typed ? c.typed : "untouched"));
+        writeInfoFile(standardGroups(), standardItems());
+        openShown();
+        window->cbShowPw->setChecked(c.showPassword);
+        editItem(0, 1);
+        if (c.typed)
+            window->edtPw->setText(c.typed);
+        window->btnChgClick();
+        EXPECT_EQ(record(0, 1).Password, c.stored);
+        EXPECT_EQ(find(*reread(), "Mail B")->Password, c.stored);
+        EXPECT_EQ(window->edtHide->text(), c.stored);
+        EXPECT_EQ(window->lblPw->text(), c.labelAfter);
+    }
+}
+
+TEST_F(ModifyMode, AChangedPasswordIsWhatTheViewAndTheNextCommitUse)
+{
+    editItem(0, 1);
+    window->edtPw->setText("changed");
+    window->mnuEditItemClick();
+    EXPECT_EQ(window->lblPw->text(), "changed") << "shown in clear until the mask comes back";
+
+    window->cbShowPw->setChecked(true);
+    window->cbShowPw->setChecked(false);
+    EXPECT_EQ(window->lblPw->text(), "******");
+    window->cbModify->setChecked(true);
+    window->edtLogin->setText("bob2");
+    window->btnChgClick();
+    EXPECT_EQ(record(0, 1).Password, "changed");
+    EXPECT_EQ(record(0, 1).Login, "bob2");
+}
+
+// The reader drops an item without login or password at the next start, and
+// a description line "</Dscp>" would end the description early: such values
+// are refused, and the record and the file keep what they had.
+TEST_F(ModifyMode, ValuesTheInfoFileCannotKeepAreRefused)
+{
+    const struct {
+        const char* name;
+        std::function<void(TfrmMain&)> type;
+        const char* message; // nullptr: our own description message
+        std::function<void(TfrmMain&)> check; // what the fields show afterwards
+    } cases[] = {
+        {"empty login", [](TfrmMain& w) { w.edtLogin->clear(); }, kEmptyFields,
+         [](TfrmMain& w) { EXPECT_EQ(w.edtLogin->text(), "bob"); }},
+        {"empty password", [](TfrmMain& w) { w.edtPw->clear(); }, kEmptyFields,
+         [](TfrmMain& w) { EXPECT_EQ(w.edtPw->text(), "******"); }},
+        {"description end line", [](TfrmMain& w) { w.memoDscp->setPlainText("ok\n</dScP>\nmore"); }, nullptr,
+         [](TfrmMain& w) { EXPECT_TRUE(w.memoDscp->toPlainText().isEmpty()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeInfoFile(standardGroups(), standardItems());
+        openShown();
+        const auto before = reread();
+        editItem(0, 1);
+        window->edtURL->setText("https://new.example");
+        c.type(*window);
+        fake.messages.clear();
+        window->btnChgClick();
+
+        ASSERT_EQ(fake.messages.informed.size(), 1u);
+        if (c.message)
+            EXPECT_EQ(fake.messages.informed[0], c.message);
+        else
+            EXPECT_NE(fake.messages.informed[0].find("</Dscp>"), std::string::npos);
+        EXPECT_TRUE(window->cbModify->isChecked()) << "the user can put it right";
+        c.check(*window);
+        const TDetail& r = record(0, 1);
+        EXPECT_EQ(r.Login, "bob");
+        EXPECT_EQ(r.Password, "secret2");
+        EXPECT_EQ(r.URL, "https://b.example");
+        EXPECT_EQ(r.Dscp, std::vector<std::string>{});
+        EXPECT_EQ(find(*reread(), "Mail B")->URL, "https://b.example");
+        EXPECT_EQ(reread()->DetailCount, before->DetailCount);
+    }
+}
+
+TEST_F(ModifyMode, ARefusedCommitOnAChangeOfSelectionIsDroppedWithOneMessage)
+{
+    editItem(0, 1);
+    window->edtLogin->clear();
+    window->edtURL->setText("https://typed.example");
+    select(item(0, 2));
+
+    EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{kEmptyFields}));
+    EXPECT_TRUE(fake.messages.asked.empty());
+    EXPECT_FALSE(window->cbModify->isChecked());
+    EXPECT_EQ(window->lblLogin->text(), "carol");
+    EXPECT_EQ(record(0, 1).Login, "bob");
+    EXPECT_EQ(record(0, 1).URL, "https://b.example");
+}
+
+TEST_F(ModifyMode, RefusedAfterYesStaysInModifyMode)
+{
+    editItem(0, 1);
+    window->edtLogin->clear();
+    window->edtURL->setText("https://typed.example");
+    fake.messages.answers = {true};
+    window->Label2Click();
+
+    EXPECT_EQ(fake.messages.all, (std::vector<std::string>{"Change the info anyway?", kEmptyFields}));
+    EXPECT_TRUE(window->cbModify->isChecked());
+    EXPECT_TRUE(fieldsShown());
+    EXPECT_EQ(window->edtLogin->text(), "bob");
+    EXPECT_EQ(window->edtURL->text(), "https://typed.example");
+    EXPECT_EQ(record(0, 1).URL, "https://b.example");
+}
+
+TEST_F(ModifyMode, TickingShowPasswordReplacesATypedPassword)
+{
+    editItem(0, 1);
+    window->edtPw->setText("typed");
+    window->Label3Click();
+    EXPECT_EQ(window->edtPw->text(), "secret2");
+    window->btnChgClick();
+    EXPECT_EQ(record(0, 1).Password, "secret2");
+}
+
+} // namespace
