@@ -6,7 +6,6 @@
 #include "platform/text.h"
 
 #include <QPersistentModelIndex>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -154,7 +153,7 @@ void TfrmMain::onLabelEditClosed(const QModelIndex& index, bool committed)
     const QPersistentModelIndex where(index);
     const QString text = pendingLabelText_;
     pendingLabelText_.clear();
-    QTimer::singleShot(0, this, [this, where, committed, text] {
+    QMetaObject::invokeMethod(this, [this, where, committed, text] {
         QTreeWidgetItem* node = static_cast<TreeWidget*>(treCntn)->itemFromIndex(where);
         if (!node)
             return;
@@ -162,5 +161,5 @@ void TfrmMain::onLabelEditClosed(const QModelIndex& index, bool committed)
             run([&] { treCntnEdited(node, text); });
         else
             run([&] { removeNodeWithoutGroup(node); });
-    });
+    }, Qt::QueuedConnection);
 }

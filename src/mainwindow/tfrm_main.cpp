@@ -70,6 +70,23 @@ TfrmMain::~TfrmMain()
 {
     // The tray outlives the window; it must not call into a window that is gone.
     platform_.tray.setMessageHandler(nullptr);
+    // The children go after this body has run, and the tree reports what
+    // happens to it while it goes: nothing of that may reach this window.
+    auto* tree = static_cast<TreeWidget*>(treCntn);
+    tree->removalStarting = nullptr;
+    static_cast<ChangingSelectionModel*>(tree->selectionModel())->aboutToChange = nullptr;
+    auto* delegate = static_cast<LabelEditDelegate*>(tree->itemDelegate());
+    delegate->committed = nullptr;
+    delegate->closed = nullptr;
+    tree->model()->disconnect(this);
+    tree->selectionModel()->disconnect(this);
+    tree->disconnect(this);
+    for (QObject* field : {static_cast<QObject*>(edtLogin), static_cast<QObject*>(edtPw),
+                           static_cast<QObject*>(edtURL), static_cast<QObject*>(memoDscp),
+                           static_cast<QObject*>(Panel2)})
+        field->removeEventFilter(this);
+    cbModify->disconnect(this);
+    cbShowPw->disconnect(this);
 }
 
 // ---- Construction ----------------------------------------------------------

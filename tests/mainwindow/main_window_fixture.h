@@ -105,6 +105,13 @@ public:
         return nullptr;
     }
 
+    // Lets queued work (an editor's Enter, the end of an edit) run.
+    static void settle()
+    {
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    }
+
     QTreeWidgetItem* group(int g) const { return window->treCntn->topLevelItem(g); }
     QTreeWidgetItem* item(int g, int p) const { return group(g)->child(p); }
     void select(QTreeWidgetItem* node) { window->treCntn->setCurrentItem(node); }

@@ -1,0 +1,282 @@
+// Groups: adding, renaming and deleting them, and editing node labels.
+#include "main_window_fixture.h"
+
+#include <QAction>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const char kNewGroup[] = "Input Group Name Here";
+const char kEmptyFields[] = "Title and Login Name and Password should not be empty!";
+
+class Groups : public MainWindowTest {
+public:
+    // "Add Group" and the end of its in-place edit with `name`.
+    QTreeWidgetItem* addGroupNamed(const QString& name)
+    {
+        window->btnAddGrpClick();
+        QTreeWidgetItem* node = group(window->treCntn->topLevelItemCount() - 1);
+        window->treCntnEdited(node, name);
+        return node;
+    }
+    std::vector<std::string> titlesIn(const ItemTables& tables, const std::string& groupName)
+    {
+        std::vector<std::string> titles;
+        for (int i = 1; i <= tables.DetailCount; ++i) {
+            if (tables.Details[i].Group == groupName)
+                titles.push_back(tables.Details[i].Title);
+        }
+        return titles;
+    }
+};
+
+TEST_F(Groups, AddGroupAppendsANodeInEditingAndTheNameEntersTheFileAtTheEnd)
+{
+    openShown();
+    select(item(0, 0));
+    window->btnAddGrpClick();
+    ASSERT_EQ(window->treCntn->topLevelItemCount(), 4);
+    QTreeWidgetItem* node = group(3);
+    EXPECT_EQ(node->text(0), kNewGroup);
+    EXPECT_EQ(window->treCntn->currentItem(), node);
+    EXPECT_NE(window->treCntn->viewport()->findChild<QLineEdit*>(), nullptr) << "its label is being edited";
+    EXPECT_EQ(window->statusText(), "0 entries in group Input Group Name Here");
+    EXPECT_TRUE(window->OldNodeText.empty());
+    EXPECT_EQ(window->tables().GroupCount, 3) << "not a group until its name is given";
+
+    window->treCntnEdited(node, "Bank");
+    EXPECT_EQ(node->text(0), "Bank");
+    const auto stored = reread();
+    EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Web Mail", "eShop", "Forum", "Bank"}));
+    EXPECT_TRUE(titlesIn(*stored, "Bank").empty());
+    EXPECT_EQ(stored->DetailCount, 4);
+}
+
+TEST_F(Groups, EnterWithoutTypingAddsTheOfferedName)
+{
+    openShown();
+    addGroupNamed(kNewGroup);
+    EXPECT_EQ(groupsOf(*reread()).back(), kNewGroup);
+}
+
+TEST_F(Groups, NamingThroughTheTreeEditor)
+{
+    openShown();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    window->btnAddGrpClick();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+    qobject_cast<QLineEdit*>(editor)->setText("Bank");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(group(3)->text(0), "Bank");
+    EXPECT_EQ(groupsOf(*reread()).back(), "Bank");
+
+    // Escape cancels: the node goes again and nothing is written.
+    window->btnAddGrpClick();
+    editor = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
+    EXPECT_EQ(topLevelTexts().back(), "Bank");
+    EXPECT_EQ(window->tables().GroupCount, 4);
+    EXPECT_NE(window->treCntn->currentItem(), nullptr);
+
+    // Renaming an existing group through the editor.
+    select(group(1));
+    window->btnEditGrpClick();
+    editor = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+    qobject_cast<QLineEdit*>(editor)->setText("Shops");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(group(1)->text(0), "Shops");
+    EXPECT_EQ(titlesIn(*reread(), "Shops"), (std::vector<std::string>{"Shop X"}));
+}
+
+TEST_F(Groups, AtTheLimitTheNewNodeIsRemovedAndNothingIsWritten)
+{
+    std::vector<std::string> names;
+    for (int g = 0; g < MaxGroups; ++g)
+        names.push_back("G" + std::to_string(g));
+    writeInfoFile(names, {});
+    open();
+    window->show();
+    const auto before = reread();
+
+    addGroupNamed("One too many");
+    settle();
+    EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{"Group number exceeds limit"}));
+    EXPECT_EQ(window->treCntn->topLevelItemCount(), MaxGroups);
+    EXPECT_EQ(window->tables().GroupCount, MaxGroups);
+    EXPECT_EQ(groupsOf(*reread()), groupsOf(*before));
+}
+
+TEST_F(Groups, ANameInUseIsRefused)
+{
+    openShown();
+    addGroupNamed("eShop");
+    ASSERT_EQ(fake.messages.informed.size(), 1u);
+    EXPECT_NE(fake.messages.informed[0].find("already"), std::string::npos);
+    EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum"}));
+
+    fake.messages.clear();
+    select(group(2));
+    window->treCntnEdited(group(2), "Web Mail");
+    EXPECT_EQ(fake.messages.informed.size(), 1u);
+    EXPECT_EQ(group(2)->text(0), "Forum");
+    EXPECT_EQ(groupsOf(*reread()), standardGroups());
+
+    // Letter case makes another name; the group's own name is no clash.
+    fake.messages.clear();
+    window->treCntnEdited(group(2), "forum");
+    window->treCntnEdited(group(2), "forum");
+    EXPECT_TRUE(fake.messages.informed.empty());
+    EXPECT_EQ(groupsOf(*reread()).back(), "forum");
+}
+
+TEST_F(Groups, RenamingFilesTheItemsUnderTheNewNameAgainAndAgain)
+{
+    openShown();
+    select(group(0));
+    window->treCntnEdited(group(0), "Work");
+    auto stored = reread();
+    EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Work", "eShop", "Forum"}));
+    EXPECT_EQ(titlesIn(*stored, "Work"), (std::vector<std::string>{"Mail A", "Mail B", "Mail C"}));
+
+    // A second edit of the same label, without selecting another node.
+    window->treCntnEdited(group(0), "Work 2");
+    stored = reread();
+    EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Work 2", "eShop", "Forum"}));
+    EXPECT_EQ(titlesIn(*stored, "Work 2"), (std::vector<std::string>{"Mail A", "Mail B", "Mail C"}));
+
+    // An empty group too keeps its place and the count.
+    window->treCntnEdited(group(2), "Talk");
+    stored = reread();
+    EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Work 2", "eShop", "Talk"}));
+}
+
+TEST_F(Groups, ANewGroupNamedTwiceStaysOneGroup)
+{
+    openShown();
+    QTreeWidgetItem* node = addGroupNamed("Bank");
+    window->treCntnEdited(node, "Banks");
+    EXPECT_EQ(groupsOf(*reread()), (std::vector<std::string>{"Web Mail", "eShop", "Forum", "Banks"}));
+}
+
+TEST_F(Groups, EditingAnItemLabelChangesOnlyItsTitle)
+{
+    openShown();
+    select(item(0, 1));
+    window->treCntnEdited(item(0, 1), "Mail Bee");
+    EXPECT_EQ(item(0, 1)->text(0), "Mail Bee");
+    const auto stored = reread();
+    const TDetail* renamed = find(*stored, "Mail Bee");
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->Login, "bob");
+    EXPECT_EQ(renamed->Password, "secret2");
+    EXPECT_EQ(renamed->URL, "https://b.example");
+    EXPECT_EQ(renamed->Group, "Web Mail");
+    EXPECT_EQ(find(*stored, "Mail B"), nullptr);
+
+    // An empty title would lose the item at the next start.
+    window->treCntnEdited(item(0, 1), "");
+    EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{kEmptyFields}));
+    EXPECT_EQ(item(0, 1)->text(0), "Mail Bee");
+    EXPECT_NE(find(*reread(), "Mail Bee"), nullptr);
+}
+
+TEST_F(Groups, DeleteGroupRefusals)
+{
+    const struct {
+        std::vector<std::string> groups;
+        std::vector<StoredItem> items;
+        const char* message;
+    } cases[] = {
+        {{"Web Mail", "eShop"}, {{"Web Mail", "t", "l", "p", "", {}}}, "This Group still has info itmes, delete the items first."},
+        {{"Web Mail"}, {{"Web Mail", "t", "l", "p", "", {}}}, "This Group still has info itmes, delete the items first."},
+        {{"Only"}, {}, "Cannot delete the last group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        fake.messages.clear();
+        writeInfoFile(c.groups, c.items);
+        open();
+        select(group(0));
+        ASSERT_TRUE(QFile::remove(infoPath()));
+        window->btnDelGrpClick();
+        EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{c.message}));
+        EXPECT_EQ(window->treCntn->topLevelItemCount(), int(c.groups.size()));
+        EXPECT_FALSE(QFile::exists(infoPath()));
+    }
+}
+
+// The items of the groups after a deleted one move up a group; their codes
+// must follow, or selecting them would show (and edit) other items.
+TEST_F(Groups, DeletingAnEmptyFirstGroupKeepsEveryLaterItemReachable)
+{
+    writeInfoFile({"Empty", "Web Mail", "eShop"}, standardItems());
+    open();
+    select(group(0));
+    window->btnDelGrpClick();
+    EXPECT_TRUE(fake.messages.informed.empty());
+    ASSERT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop"}));
+    EXPECT_EQ(window->treCntn->currentItem(), group(0)) << "a neighbour is selected";
+    EXPECT_EQ(window->statusText(), "3 entries in group Web Mail");
+
+    const char* logins[][3] = {{"alice", "bob", "carol"}, {"xavier"}};
+    for (int g = 0; g < 2; ++g) {
+        for (int p = 0; p < group(g)->childCount(); ++p) {
+            select(item(g, p));
+            EXPECT_EQ(window->lblLogin->text(), logins[g][p]);
+            EXPECT_EQ(window->tables().Details[window->FindDetailByNode(item(g, p))].NodeCode, NodeCode(g, p));
+        }
+    }
+
+    window->cbModify->setChecked(true);
+    window->edtLogin->setText("xavier2");
+    window->btnChgClick();
+    const auto stored = reread();
+    EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Web Mail", "eShop"}));
+    EXPECT_EQ(find(*stored, "Shop X")->Login, "xavier2");
+    EXPECT_EQ(find(*stored, "Mail C")->Login, "carol");
+}
+
+TEST_F(Groups, TheMainMenuAndThePopUpEntriesDoWhatTheButtonsDo)
+{
+    openShown();
+    window->mnuAddGroup->trigger();
+    EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
+    window->treCntnEdited(group(3), "Via menu");
+    select(group(3));
+    window->mnuDelGroup->trigger();
+    EXPECT_EQ(window->treCntn->topLevelItemCount(), 3);
+    EXPECT_EQ(groupsOf(*reread()), standardGroups());
+
+    window->mnuAddGrp->trigger();
+    EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
+    window->treCntnEdited(group(3), "Via pop-up");
+    select(group(3));
+    window->mnuDelGrp->trigger();
+    EXPECT_EQ(groupsOf(*reread()), standardGroups());
+}
+
+TEST_F(Groups, GroupCommandsDoNothingOnAnItem)
+{
+    writeInfoFile({"Web Mail", "Mail A"}, {{"Web Mail", "Mail A", "l", "p", "", {}}});
+    open();
+    select(item(0, 0));
+    EXPECT_FALSE(window->btnDelGrp->isEnabled());
+    EXPECT_FALSE(window->mnuDelGroup->isEnabled());
+    EXPECT_FALSE(window->mnuEditName->isEnabled());
+    EXPECT_TRUE(window->btnAddGrp->isEnabled());
+    window->btnDelGrpClick(); // an item named like a group must not delete that group
+    EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "Mail A"}));
+    EXPECT_TRUE(fake.messages.all.empty());
+}
+
+} // namespace
