@@ -1,0 +1,106 @@
+// Copying the selected item's values to the clipboard, pasting into and
+// clearing the detail fields, and opening the web address.
+#include "mainwindow/tfrm_main.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// Selects the whole field and copies it. An empty selection copies nothing:
+// the clipboard keeps what it held.
+void copyWholeField(QLineEdit* field, Clipboard& clipboard)
+{
+    field->selectAll();
+    if (!field->text().isEmpty())
+        clipboard.setSecretText(field->text());
+}
+
+} // namespace
+
+void TfrmMain::btnLgnCpyClick()
+{
+    copyWholeField(edtLogin, platform_.clipboard);
+}
+
+void TfrmMain::btnPwCpyClick()
+{
+    // The stored password, never the mask or text typed but not committed.
+    copyWholeField(edtHide, platform_.clipboard);
+}
+
+void TfrmMain::mnuURLCopyClick()
+{
+    copyWholeField(edtURL, platform_.clipboard);
+}
+
+void TfrmMain::btnLchClick()
+{
+    // As typed: nothing trimmed, checked or completed; the result is ignored.
+    platform_.shell.open(edtURL->text());
+}
+
+void TfrmMain::lblURLClick()
+{
+    btnLchClick();
+}
+
+void TfrmMain::mnuLoginCopyClick()
+{
+    btnLgnCpyClick();
+}
+
+void TfrmMain::mnuPwCopyClick()
+{
+    btnPwCpyClick();
+}
+
+void TfrmMain::mnuCopyLoginClick()
+{
+    btnLgnCpyClick();
+}
+
+void TfrmMain::mnuCopyPwClick()
+{
+    btnPwCpyClick();
+}
+
+void TfrmMain::mnuURLGoClick()
+{
+    btnLchClick();
+}
+
+void TfrmMain::mnuGoURLClick()
+{
+    btnLchClick();
+}
+
+// Paste and clear change only the field: the next commit stores the change.
+void TfrmMain::mnuLoginPasteClick()
+{
+    edtLogin->insert(platform_.clipboard.text());
+}
+
+void TfrmMain::mnuPwPasteClick()
+{
+    edtPw->insert(platform_.clipboard.text());
+}
+
+void TfrmMain::mnuURLPasteClick()
+{
+    edtURL->insert(platform_.clipboard.text());
+}
+
+void TfrmMain::mnuLoginClearClick()
+{
+    edtLogin->clear();
+}
+
+void TfrmMain::mnuPwClearClick()
+{
+    edtPw->clear();
+}
+
+void TfrmMain::mnuURLClearClick()
+{
+    edtURL->clear();
+}

@@ -1,0 +1,138 @@
+#include "item_window_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using ClipboardCommands = ItemWindowTest;
+
+TEST_F(ClipboardCommands, PasswordCopiesCopyTheStoredPasswordNeverTheMask)
+{
+    open();
+    select(item(0, 0));
+    ASSERT_EQ(window->lblPw->text(), "******");
+    for (QAction* entry : {window->mnuPwCopy, window->mnuCopyPw}) {
+        fake.clipboard.value.clear();
+        entry->trigger();
+        EXPECT_EQ(fake.clipboard.value, "secret1");
+    }
+    fake.clipboard.value.clear();
+    QTest::mouseClick(window->btnPwCpy, Qt::LeftButton);
+    EXPECT_EQ(fake.clipboard.value, "secret1");
+
+    // In modify mode, typed but not committed: still the stored password.
+    window->cbModify->setChecked(true);
+    window->edtPw->setText("typed");
+    window->mnuPwCopyClick();
+    EXPECT_EQ(fake.clipboard.value, "secret1");
+}
+
+TEST_F(ClipboardCommands, LoginAndUrlCopies)
+{
+    open();
+    select(item(0, 1)); // Mail B: bob, b.example
+    window->btnLgnCpyClick();
+    EXPECT_EQ(fake.clipboard.value, "bob");
+    EXPECT_EQ(window->edtLogin->selectedText(), "bob"); // the whole field stays selected
+    window->mnuURLCopyClick();
+    EXPECT_EQ(fake.clipboard.value, "b.example");
+    window->mnuCopyLogin->trigger();
+    EXPECT_EQ(fake.clipboard.value, "bob");
+}
+
+// An empty field copies nothing: the clipboard keeps what it held.
+TEST_F(ClipboardCommands, EmptyValuesLeaveTheClipboardAlone)
+{
+    open();
+    select(item(1, 0)); // Shop X has no URL
+    window->tables().Details[window->FindDetailByNode(item(1, 0))].Login.clear();
+    select(item(0, 0));
+    select(item(1, 0));
+    EXPECT_FALSE(window->btnLgnCpy->isEnabled());
+    EXPECT_TRUE(window->mnuCopyLogin->isEnabled());
+    EXPECT_FALSE(window->btnLch->isEnabled());
+    EXPECT_TRUE(window->mnuGoURL->isEnabled());
+
+    fake.clipboard.value = "earlier";
+    window->mnuCopyLogin->trigger();
+    window->mnuURLCopyClick();
+    EXPECT_EQ(fake.clipboard.value, "earlier");
+    EXPECT_EQ(fake.clipboard.copies, 0);
+
+    // The tray's Go hands the empty text over unchanged and reports nothing.
+    fake.shell.result = false;
+    window->mnuGoURL->trigger();
+    EXPECT_EQ(fake.shell.opened, std::vector<QString>{QString()});
+    EXPECT_TRUE(fake.messages.all.empty());
+}
+
+TEST_F(ClipboardCommands, TrayCopiesWorkWhileTheWindowIsMinimized)
+{
+    open();
+    select(item(0, 2));
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    window->mnuCopyPw->trigger();
+    EXPECT_EQ(fake.clipboard.value, "secret3");
+    window->mnuCopyLogin->trigger();
+    EXPECT_EQ(fake.clipboard.value, "carol");
+}
+
+TEST_F(ClipboardCommands, EveryGoOpensTheAddressExactlyAsHeld)
+{
+    open();
+    select(item(0, 1)); // "b.example": no scheme is added
+    QTest::mouseClick(window->lblURL, Qt::LeftButton);
+    window->btnLchClick();
+    window->mnuURLGo->trigger();
+    window->mnuGoURL->trigger();
+    EXPECT_EQ(fake.shell.opened, std::vector<QString>(4, "b.example"));
+
+    // In modify mode, Go opens the address as typed so far.
+    fake.shell.opened.clear();
+    window->cbModify->setChecked(true);
+    window->edtURL->setText(" https://typed.example/ ");
+    window->mnuURLGoClick();
+    EXPECT_EQ(fake.shell.opened, std::vector<QString>{" https://typed.example/ "});
+    EXPECT_EQ(tables().Details[window->FindDetailByNode(item(0, 1))].URL, "b.example");
+}
+
+TEST_F(ClipboardCommands, PasteAndClearChangeOnlyTheFieldUntilTheCommit)
+{
+    open();
+    const QByteArray before = infoBytes();
+    select(item(0, 0));
+    window->cbModify->setChecked(true);
+    EXPECT_TRUE(window->mnuPwClear->isEnabled());
+    EXPECT_TRUE(window->mnuLoginPaste->isEnabled());
+
+    window->mnuPwClearClick();
+    EXPECT_TRUE(window->edtPw->text().isEmpty());
+
+    fake.clipboard.value = "NEW";
+    window->edtLogin->setText("alice");
+    window->edtLogin->setSelection(1, 3); // "lic"
+    window->mnuLoginPasteClick();
+    EXPECT_EQ(window->edtLogin->text(), "aNEWe");
+    window->edtURL->setCursorPosition(0);
+    window->mnuURLPasteClick();
+    EXPECT_EQ(window->edtURL->text(), "NEWhttps://a.example");
+    window->mnuURLClearClick();
+    window->mnuLoginClearClick();
+    EXPECT_TRUE(window->edtURL->text().isEmpty());
+    EXPECT_TRUE(window->edtLogin->text().isEmpty());
+
+    EXPECT_EQ(infoBytes(), before);
+    EXPECT_EQ(fake.clipboard.copies, 0);
+    const TDetail& stored = tables().Details[window->FindDetailByNode(item(0, 0))];
+    EXPECT_EQ(stored.Login, "alice");
+    EXPECT_EQ(stored.URL, "https://a.example");
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "items/tfrm_add_item.h"
+#include "mainwindow/tfrm_main.h"
+#include "storage/info_file.h"
+#include "tools/tfrm_about.h"
+#include "tools/tfrm_pw_gen.h"
+
+#include "support/fake_platform.h"
+#include "support/recording_sink.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct StoredItem {
+    std::string group, title, login, password, url;
+    std::vector<std::string> dscp;
+};
+
+// The main window over a data folder of its own, with the tool windows the
+// start-up sequence makes, on recording platform doubles.
+class ItemWindowTest : public ::testing::Test {
+protected:
+    static std::vector<std::string> standardGroups() { return {"Web Mail", "eShop", "Forum"}; }
+    // In table order; "Web Mail" items are not adjacent in the table.
+    static std::vector<StoredItem> standardItems()
+    {
+        return {
+            {"Web Mail", "Mail A", "alice", "secret1", "https://a.example", {"first line", "second line"}},
+            {"eShop", "Shop X", "xavier", "secretx", "", {}},
+            {"Web Mail", "Mail B", "bob", "secret2", "b.example", {}},
+            {"Web Mail", "Mail C", "carol", "secret3", "https://c.example", {"c"}},
+        };
+    }
+
+    static std::unique_ptr<ItemTables> makeTables(const std::vector<std::string>& groups,
+                                                  const std::vector<StoredItem>& items)
+    {
+        auto tables = std::make_unique<ItemTables>();
+        for (const auto& g : groups)
+            AppendGroup(*tables, g);
+        for (const auto& item : items) {
+            TDetail& d = tables->Details[++tables->DetailCount];
+            d.Title = item.title;
+            d.Login = item.login;
+            d.Password = item.password;
+            d.URL = item.url;
+            d.Group = item.group;
+            d.Dscp = item.dscp;
+        }
+        return tables;
+    }
+
+    void writeInfoFile(const std::vector<std::string>& groups, const std::vector<StoredItem>& items)
+    {
+        writeBytes(FormatInfoFile(*makeTables(groups, items)));
+    }
+    void writeBytes(const std::string& bytes)
+    {
+        QFile file(infoPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    QString infoPath() const { return dir.filePath(QString::fromLatin1(InfoFile::FileName)); }
+    QByteArray infoBytes() const
+    {
+        QFile file(infoPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void open(const std::vector<std::string>& groups = standardGroups(),
+              const std::vector<StoredItem>& items = standardItems())
+    {
+        writeInfoFile(groups, items);
+        window = std::make_unique<TfrmMain>(fake.platform, dir.path());
+        addItem = std::make_unique<TfrmAddItem>(fake.platform, window.get());
+        about = std::make_unique<TfrmAbout>(fake.platform, window.get());
+        pwGen = std::make_unique<TfrmPwGen>(fake.platform, window.get());
+        window->frmAddItem = addItem.get();
+        window->frmAbout = about.get();
+        window->frmPwGen = pwGen.get();
+        window->show();
+        QCoreApplication::processEvents();
+        fake.messages.clear();
+    }
+
+    // Runs `command`, which shows `dialog` modally; `whileOpen` acts in it.
+    // Returns whether the dialog was shown at all.
+    bool whileModal(QDialog* dialog, const std::function<void()>& command, const std::function<void()>& whileOpen)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, dialog, [&] {
+            shown = dialog->isVisible();
+            if (shown)
+                whileOpen();
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        });
+        command();
+        QCoreApplication::processEvents();
+        return shown;
+    }
+    // The add command with the dialog filled by `fill` and then OK pressed.
+    bool addThroughDialog(const std::function<void(TfrmAddItem&)>& fill)
+    {
+        return whileModal(addItem.get(), [&] { window->btnAddItemClick(); }, [&] {
+            fill(*addItem);
+            addItem->btnOKClick();
+        });
+    }
+
+    // What the next start would read.
+    std::unique_ptr<ItemTables> reread() const
+    {
+        auto tables = std::make_unique<ItemTables>();
+        const QByteArray bytes = infoBytes();
+        RecordingSink sink;
+        ParseInfoFile(std::string_view(bytes.constData(), size_t(bytes.size())), *tables, sink);
+        return tables;
+    }
+    // Titles of each group as the next start would show them.
+    std::vector<std::vector<std::string>> titlesByGroup(const ItemTables& tables) const
+    {
+        std::vector<std::vector<std::string>> titles;
+        for (const auto& records : RecordsByGroup(tables)) {
+            titles.emplace_back();
+            for (int i : records)
+                titles.back().push_back(tables.Details[i].Title);
+        }
+        return titles;
+    }
+    // Titles of each group node of the tree.
+    std::vector<std::vector<std::string>> treeTitles() const
+    {
+        std::vector<std::vector<std::string>> titles;
+        for (int g = 0; g < window->treCntn->topLevelItemCount(); ++g) {
+            titles.emplace_back();
+            for (int p = 0; p < group(g)->childCount(); ++p)
+                titles.back().push_back(item(g, p)->text(0).toStdString());
+        }
+        return titles;
+    }
+    // Every item node finds the record with its own title.
+    void expectEveryNodeFindsItsRecord() const
+    {
+        for (int g = 0; g < window->treCntn->topLevelItemCount(); ++g) {
+            for (int p = 0; p < group(g)->childCount(); ++p) {
+                const int k = window->FindDetailByNode(item(g, p));
+                ASSERT_GT(k, 0) << g << "/" << p;
+                EXPECT_EQ(window->tables().Details[k].Title, item(g, p)->text(0).toStdString());
+                EXPECT_EQ(window->tables().Details[k].Group, group(g)->text(0).toStdString());
+            }
+        }
+    }
+
+    QTreeWidgetItem* group(int g) const { return window->treCntn->topLevelItem(g); }
+    QTreeWidgetItem* item(int g, int p) const { return group(g)->child(p); }
+    void select(QTreeWidgetItem* node) { window->treCntn->setCurrentItem(node); }
+    const ItemTables& tables() const { return window->tables(); }
+
+    QTemporaryDir dir;
+    FakePlatform fake;
+    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<TfrmAddItem> addItem;
+    std::unique_ptr<TfrmAbout> about;
+    std::unique_ptr<TfrmPwGen> pwGen;
+};
