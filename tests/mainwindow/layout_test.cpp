@@ -1,0 +1,130 @@
+// The layout: the window's minimum and the detail panel's arithmetic.
+#include "main_window_fixture.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class Layout : public MainWindowTest {
+public:
+    void SetUp() override
+    {
+        openShown();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    // Gives the window this outer size, frame included, as a person
+    // dragging its edge would.
+    void resizeOuter(int width, int height)
+    {
+        const QSize frame = window->frameGeometry().size() - window->size();
+        window->resize(width - frame.width(), height - frame.height());
+        settle();
+    }
+    QSize outer() const { return window->frameGeometry().size(); }
+};
+
+TEST_F(Layout, TheWindowOpensAt598By501)
+{
+    EXPECT_EQ(outer(), QSize(598, 501));
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(94, 54));
+    EXPECT_EQ(window->treCntn->width(), 153);
+    EXPECT_EQ(window->Panel3->height(), 41);
+    EXPECT_EQ(window->status->height(), 19);
+    EXPECT_EQ(window->Splitter1->handleWidth(), 3);
+    EXPECT_EQ(window->Panel2->height(), window->treCntn->height());
+}
+
+TEST_F(Layout, PanelArithmetic)
+{
+    const struct {
+        int PW, PH;
+        int edit, button, memoW, memoH, groupW, groupTop, keyword, search, in, list, prev, next, result;
+    } cases[] = {
+        {434, 387, 298, 399, 395, 142, 403, 328, 110, 123, 203, 227, 307, 378, 342},
+        {435, 387, 299, 400, 396, 142, 404, 328, 111, 124, 204, 228, 308, 379, 343},
+        {500, 400, 364, 465, 461, 155, 469, 341, 143, 156, 236, 260, 340, 444, 392},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.PW) + " x " + std::to_string(c.PH));
+        window->Panel2->resize(c.PW, c.PH);
+        ASSERT_EQ(window->Panel2->size(), QSize(c.PW, c.PH));
+        for (QLineEdit* field : {window->edtLogin, window->edtPw, window->edtURL})
+            EXPECT_EQ(field->width(), c.edit);
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(window->btnLgnCpy),
+                                        static_cast<QAbstractButton*>(window->btnPwCpy),
+                                        static_cast<QAbstractButton*>(window->btnLch)})
+            EXPECT_EQ(button->x(), c.button);
+        EXPECT_EQ(window->memoDscp->size(), QSize(c.memoW, c.memoH));
+        EXPECT_EQ(window->GroupBox1->width(), c.groupW);
+        EXPECT_EQ(window->GroupBox1->y(), c.groupTop);
+        EXPECT_EQ(window->edtKeyword->width(), c.keyword);
+        EXPECT_EQ(window->btnSearch->x(), c.search);
+        EXPECT_EQ(window->Label1->x(), c.in);
+        EXPECT_EQ(window->cboxSearchIn->x(), c.list);
+        EXPECT_EQ(window->btnPrev->x(), c.prev);
+        EXPECT_EQ(window->btnNext->x(), c.next);
+        EXPECT_EQ(window->lblResult->x(), c.result);
+        // What the rules leave alone.
+        EXPECT_EQ(window->edtLogin->geometry().topLeft(), QPoint(91, 48));
+        EXPECT_EQ(window->memoDscp->pos(), QPoint(24, 176));
+        EXPECT_EQ(window->GroupBox1->x(), 16);
+        EXPECT_EQ(window->GroupBox1->height(), 49);
+        EXPECT_EQ(window->btnLch->y(), 110);
+    }
+}
+
+TEST_F(Layout, WindowMinimumResetsBothSidesAndTheTree)
+{
+    const struct {
+        int width, height, expectedWidth, expectedHeight;
+        bool treeReset;
+    } cases[] = {
+        {598, 490, 598, 490, false},   // lower than it opens, above the limit
+        {1000, 470, 598, 481, true},   // too low, although wide enough
+        {597, 700, 598, 481, true},    // one pixel too narrow
+        {700, 481, 700, 481, false},   // exactly at the limit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        resizeOuter(700, 600);
+        window->Splitter1->setSizes({100, window->Splitter1->width() - 103});
+        settle();
+        ASSERT_EQ(window->treCntn->width(), 100);
+
+        resizeOuter(c.width, c.height);
+        EXPECT_EQ(outer(), QSize(c.expectedWidth, c.expectedHeight));
+        EXPECT_EQ(window->treCntn->width(), c.treeReset ? 153 : 100);
+    }
+}
+
+TEST_F(Layout, TheSplitterCannotSqueezeThePanelBelow434)
+{
+    const int splitterWidth = window->Splitter1->width();
+    window->Splitter1->setSizes({splitterWidth - 200, 197});
+    settle();
+    EXPECT_EQ(window->Panel2->width(), 434);
+    EXPECT_EQ(window->treCntn->width(), splitterWidth - 434 - 3);
+    EXPECT_EQ(window->edtLogin->width(), 434 - 136);
+}
+
+TEST_F(Layout, ALargerWindowStretchesTheFieldsAndMovesTheSearchBoxDown)
+{
+    resizeOuter(1000, 800);
+    const int PW = window->Panel2->width();
+    const int PH = window->Panel2->height();
+    EXPECT_EQ(window->treCntn->width(), 153) << "the tree keeps its width";
+    EXPECT_EQ(PW, window->Splitter1->width() - 153 - 3);
+    EXPECT_EQ(window->edtURL->width(), PW - 136);
+    EXPECT_EQ(window->btnLch->x(), PW - 35);
+    EXPECT_EQ(window->memoDscp->size(), QSize(PW - 39, PH - 245));
+    EXPECT_EQ(window->GroupBox1->y(), PH - 59);
+    EXPECT_EQ(window->btnNext->x(), window->GroupBox1->width() - 25);
+}
+
+} // namespace
