@@ -242,6 +242,12 @@ void TfrmMain::buildControls()
     // Search box.
     GroupBox1 = named(new QGroupBox(QStringLiteral("Search"), Panel2), "GroupBox1");
     GroupBox1->setGeometry(16, 336, 409, 49);
+    // The caption sits on the frame line, so the controls at 16 below the
+    // box's top stand inside the frame.
+    GroupBox1->setStyleSheet(QStringLiteral(
+        "QGroupBox#GroupBox1 { border: 1px solid palette(mid); border-radius: 3px; margin-top: 6px; }"
+        "QGroupBox#GroupBox1::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 8px; padding: 0 2px; }"));
     edtKeyword = named(new QLineEdit(GroupBox1), "edtKeyword");
     edtKeyword->setGeometry(8, 16, 113, 21);
     edtKeyword->setAccessibleName(QStringLiteral("Keyword"));
