@@ -2,9 +2,13 @@
 
 #include "storage/atomic_write.h"
 #include "storage/scrambler.h"
+#include "storage/scrambler_append.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -63,17 +67,16 @@ public:
 
     bool atEnd() const { return pos_ >= bytes_.size(); }
 
-    // False at the end of the file, with `line` emptied.
+    // False at the end of the file, with `line` emptied. The line's buffer
+    // is reused.
     bool next(std::string& line)
     {
-        if (atEnd()) {
-            line.clear();
+        line.clear();
+        if (atEnd())
             return false;
-        }
         const size_t start = pos_;
-        while (pos_ < bytes_.size() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n')
-            ++pos_;
-        line = UnscrambleString(key_, bytes_.substr(start, pos_ - start));
+        pos_ = std::min(nextOf('\r', nextCr_), nextOf('\n', nextLf_));
+        AppendUnscrambled(key_, bytes_.substr(start, pos_ - start), line);
         if (pos_ < bytes_.size()) {
             if (bytes_[pos_] == '\r' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '\n')
                 ++pos_;
@@ -83,30 +86,48 @@ public:
     }
 
 private:
+    // Where the next `c` at or after the read position stands (the end when
+    // there is none). Each search result is kept until the reading passes
+    // it, so a file with only one kind of line end is not searched to its
+    // end for the other kind at every line.
+    size_t nextOf(char c, size_t& found)
+    {
+        if (found == kNotSearched || found < pos_) {
+            const void* at = std::memchr(bytes_.data() + pos_, c, bytes_.size() - pos_);
+            found = at ? static_cast<size_t>(static_cast<const char*>(at) - bytes_.data())
+                       : bytes_.size();
+        }
+        return found;
+    }
+
     std::string_view bytes_;
     std::string_view key_;
     size_t pos_ = 0;
+    // Positions of the next CR and LF.
+    static constexpr size_t kNotSearched = std::string_view::npos;
+    size_t nextCr_ = kNotSearched;
+    size_t nextLf_ = kNotSearched;
 };
 
 struct EndOfFile {};
 
-std::string readOrThrow(LineReader& reader)
+void readOrThrow(LineReader& reader, std::string& line)
 {
-    std::string line;
     if (!reader.next(line))
         throw EndOfFile();
-    return line;
 }
 
 void appendScrambledLine(std::string& out, std::string_view key, std::string_view line)
 {
-    out += ScrambleString(key, line);
+    AppendScrambled(key, line, out);
     out += "\r\n";
 }
 
 bool holdsLineBreak(std::string_view text)
 {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    // Two scans at memchr speed; find_first_of would test byte by byte.
+    return !text.empty()
+        && (std::memchr(text.data(), '\r', text.size()) || std::memchr(text.data(), '\n', text.size()));
 }
 
 } // namespace
@@ -128,6 +149,7 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
 
     tables.DetailCount = 0;
     tables.GroupCount = 0;
+    std::vector<std::string> description;
     while (!reader.atEnd()) {
         reader.next(line);
         if (!hasTagPrefix(line, "<group=")) {
@@ -150,28 +172,33 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
         };
 
         try {
-            line = readOrThrow(reader);
+            readOrThrow(reader, line);
             while (!equalsIgnoringAsciiCase(line, "</group>")) {
                 TDetail record;
                 if (hasTagPrefix(line, "<title="))
                     record.Title = valueAfter(line, 7);
-                line = readOrThrow(reader);
+                readOrThrow(reader, line);
                 if (hasTagPrefix(line, "<login="))
                     record.Login = valueAfter(line, 7);
-                line = readOrThrow(reader);
+                readOrThrow(reader, line);
                 if (hasTagPrefix(line, "<password="))
                     record.Password = valueAfter(line, 10);
-                line = readOrThrow(reader);
+                readOrThrow(reader, line);
                 if (hasTagPrefix(line, "<url="))
                     record.URL = valueAfter(line, 5);
                 record.NodeCode = -1;
-                line = readOrThrow(reader);
+                readOrThrow(reader, line);
                 if (equalsIgnoringAsciiCase(line, "<dscp>")) {
-                    line = readOrThrow(reader);
+                    // Gathered first, so that the record's list is allocated
+                    // once at its final size.
+                    description.clear();
+                    readOrThrow(reader, line);
                     while (!equalsIgnoringAsciiCase(line, "</dscp>")) {
-                        record.Dscp.push_back(std::move(line));
-                        line = readOrThrow(reader);
+                        description.push_back(std::move(line));
+                        readOrThrow(reader, line);
                     }
+                    record.Dscp.assign(std::make_move_iterator(description.begin()),
+                                       std::make_move_iterator(description.end()));
                 }
 
                 if (record.Title.empty()) {
@@ -189,7 +216,7 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
                     record.Group = groupName;
                     tables.Details[++tables.DetailCount] = std::move(record);
                 }
-                line = readOrThrow(reader);
+                readOrThrow(reader, line);
             }
         } catch (const EndOfFile&) {
             closeGroup();
@@ -295,12 +322,17 @@ InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
         sink.inform("Info File does not exist.");
         return InfoReadStatus::Missing;
     }
-    const auto bytes = ReadWholeFile(path_);
+    // Parsed where it was read: the file may be large, so it is not copied.
+    QFile file(path_);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
     InfoReadStatus status = InfoReadStatus::OpenFailed;
-    if (!bytes)
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
         sink.inform("Open InfoFile error while init");
     else
-        status = ParseInfoFile(*bytes, tables, sink);
+        status = ParseInfoFile(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                               tables, sink);
     keepAside_ = status != InfoReadStatus::Complete;
     return status;
 }

@@ -1,55 +1,225 @@
 #include "storage/scrambler.h"
 
+#include "storage/scrambler_append.h"
+
 #include "scrambler_key.h"
 
+#include <array>
+#include <cstring>
+#include <string>
+
 namespace {
+
 constexpr unsigned char kEscape = 7;
+
+// Both directions go one character at a time, as the rules are written.
+// Where a long run of characters maps one to one (ASCII text to scramble;
+// stored text without escapes to unscramble), the run is done a block at a
+// time with straight loops that the compiler vectorises. A block is a whole
+// number of key lengths, so the key position is the same before and after.
+constexpr size_t kMaxBlock = 64;
+// One-to-one characters in a row before a run is worth a block.
+constexpr size_t kStreak = 16;
+
+inline unsigned char scrambledAscii(unsigned char c, unsigned char k)
+{
+    const auto x = static_cast<unsigned char>(c ^ k);
+    return x >= 32 ? x : static_cast<unsigned char>(c + 127);
+}
+
+// The plain character of a stored one that is not an escape.
+inline unsigned char plainOf(unsigned char c, unsigned char k)
+{
+    return c >= 128 ? static_cast<unsigned char>(c - 127) : static_cast<unsigned char>(c ^ k);
+}
+
+class KeyStream {
+public:
+    explicit KeyStream(std::string_view key)
+        : key_(key), length_(key.size())
+    {
+    }
+
+    // Bytes per block; 0 when the key is empty or too long for blocks.
+    size_t block() const
+    {
+        return length_ == 0 || length_ > kMaxBlock ? 0 : (kMaxBlock / length_) * length_;
+    }
+    // The key from position p on, repeated for a whole block.
+    const unsigned char* from(size_t p)
+    {
+        if (!repeated_)
+            repeated_ = repeatedKey(key_);
+        return repeated_ + p;
+    }
+    unsigned char at(size_t p) const { return length_ ? static_cast<unsigned char>(key_[p]) : 0; }
+    size_t next(size_t p) const { return p + 1 >= length_ ? 0 : p + 1; }
+    size_t advance(size_t p, size_t n) const { return length_ ? (p + n) % length_ : 0; }
+
+private:
+    std::string_view key_;
+    size_t length_;
+    const unsigned char* repeated_ = nullptr;
+
+    // Every caller passes the one file key, so the repeated form of the last
+    // key used is kept rather than built again for every line.
+    static const unsigned char* repeatedKey(std::string_view key)
+    {
+        struct Cache {
+            std::string key;
+            // A block and one more key length, rounded up to whole keys.
+            std::array<unsigned char, 3 * kMaxBlock> repeated;
+        };
+        static thread_local Cache cache;
+        if (cache.key != key) {
+            cache.key.assign(key);
+            for (size_t i = 0; i + key.size() <= cache.repeated.size(); i += key.size())
+                std::memcpy(cache.repeated.data() + i, key.data(), key.size());
+        }
+        return cache.repeated.data();
+    }
+};
+
+// Collects output in a small buffer on the stack and appends it to the
+// caller's string in pieces: growing the string to its full size first
+// would have to fill it with zeros that are overwritten at once.
+class Output {
+public:
+    explicit Output(std::string& out)
+        : out_(out)
+    {
+    }
+    ~Output() { flush(); }
+
+    // Room for n more bytes (n at most kMaxBlock + 1) at the returned place.
+    unsigned char* room(size_t n)
+    {
+        if (used_ + n > sizeof(buffer_))
+            flush();
+        return buffer_ + used_;
+    }
+    void wrote(size_t n) { used_ += n; }
+
+private:
+    void flush()
+    {
+        out_.append(reinterpret_cast<const char*>(buffer_), used_);
+        used_ = 0;
+    }
+
+    std::string& out_;
+    unsigned char buffer_[4096];
+    size_t used_ = 0;
+};
+
+} // namespace
+
+void AppendScrambled(std::string_view key, std::string_view text, std::string& out)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t high = 0;
+    for (size_t i = 0; i < n; ++i)
+        high += in[i] >> 7;
+    out.reserve(out.size() + n + high);
+    Output output(out);
+
+    KeyStream keys(key);
+    const size_t block = keys.block();
+    size_t p = 0;
+    size_t streak = kStreak; // most text starts with a run of ASCII
+    for (size_t i = 0; i < n;) {
+        if (streak >= kStreak && block) {
+            // Whole blocks of ASCII, until a block holds a high byte.
+            const size_t chunk = n - i < block ? n - i : block;
+            unsigned char* o = output.room(chunk);
+            const unsigned char* k = keys.from(p);
+            unsigned char any = 0;
+            for (size_t j = 0; j < chunk; ++j) {
+                any |= in[i + j];
+                o[j] = scrambledAscii(in[i + j], k[j]);
+            }
+            if (!(any & 0x80)) {
+                output.wrote(chunk);
+                i += chunk;
+                p = keys.advance(p, chunk);
+                continue;
+            }
+            streak = 0;
+        }
+        // Without branches on the byte: 8-bit text mixes both kinds at random.
+        unsigned char* o = output.room(2);
+        const unsigned char c = in[i++];
+        const unsigned char isHigh = c >> 7;
+        o[0] = isHigh ? kEscape : scrambledAscii(c, keys.at(p));
+        o[1] = c; // kept only after an escape
+        output.wrote(1u + isHigh);
+        streak = isHigh ? 0 : streak + 1;
+        p = keys.next(p);
+    }
+}
+
+void AppendUnscrambled(std::string_view key, std::string_view text, std::string& out)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    out.reserve(out.size() + n); // never longer than its scrambled form
+    Output output(out);
+
+    KeyStream keys(key);
+    const size_t block = keys.block();
+    size_t p = 0;
+    size_t streak = kStreak; // most text starts with a run without escapes
+    for (size_t i = 0; i < n;) {
+        if (streak >= kStreak && block) {
+            // Up to the next escape every stored character is one plain one.
+            const void* escape = std::memchr(in + i, kEscape, n - i);
+            const size_t end =
+                escape ? static_cast<size_t>(static_cast<const unsigned char*>(escape) - in) : n;
+            while (i < end) {
+                const size_t chunk = end - i < block ? end - i : block;
+                unsigned char* o = output.room(chunk);
+                const unsigned char* k = keys.from(p);
+                for (size_t j = 0; j < chunk; ++j)
+                    o[j] = plainOf(in[i + j], k[j]);
+                output.wrote(chunk);
+                i += chunk;
+                p = keys.advance(p, chunk);
+            }
+            streak = 0;
+            if (i == n)
+                break;
+        }
+        const unsigned char c = in[i];
+        unsigned char* o = output.room(1);
+        if (i + 1 == n) {
+            if (c != kEscape) { // a trailing escape stands for nothing
+                *o = plainOf(c, keys.at(p));
+                output.wrote(1);
+            }
+            break;
+        }
+        // Without branches on the byte: 8-bit text mixes both kinds at random.
+        const unsigned char isEscape = c == kEscape;
+        *o = isEscape ? in[i + 1] : plainOf(c, keys.at(p));
+        output.wrote(1);
+        i += 1u + isEscape;
+        streak = isEscape ? 0 : streak + 1;
+        p = keys.next(p);
+    }
 }
 
 std::string ScrambleString(std::string_view key, std::string_view text)
 {
     std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    const size_t keyLength = key.size();
-    size_t p = 0;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 128) {
-            out.push_back(static_cast<char>(kEscape));
-            out.push_back(ch);
-        } else {
-            const auto x = static_cast<unsigned char>(c ^ static_cast<unsigned char>(key[p]));
-            out.push_back(static_cast<char>(x >= 32 ? x : c + 127));
-        }
-        if (++p == keyLength)
-            p = 0;
-    }
+    AppendScrambled(key, text, out);
     return out;
 }
 
 std::string UnscrambleString(std::string_view key, std::string_view text)
 {
     std::string out;
-    out.reserve(text.size());
-    const size_t keyLength = key.size();
-    size_t p = 0;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == kEscape) {
-            if (i + 1 >= text.size())
-                break; // a trailing escape stands for nothing
-            out.push_back(text[i + 1]);
-            i += 2;
-        } else if (c >= 128) {
-            out.push_back(static_cast<char>(c - 127));
-            ++i;
-        } else {
-            out.push_back(static_cast<char>(c ^ static_cast<unsigned char>(key[p])));
-            ++i;
-        }
-        if (++p == keyLength)
-            p = 0;
-    }
+    AppendUnscrambled(key, text, out);
     return out;
 }
 

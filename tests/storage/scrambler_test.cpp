@@ -1,6 +1,9 @@
 #include "storage/scrambler.h"
+#include "storage/scrambler_append.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 const std::string_view kKey = "qd5182";
@@ -51,6 +54,99 @@ TEST(Scrambler, TrailingEscapeIsDropped)
     EXPECT_EQ(UnscrambleString(kKey, "\x07"), "");
     const std::string scrambled = ScrambleString(kKey, "ab");
     EXPECT_EQ(UnscrambleString(kKey, scrambled + "\x07"), "ab");
+}
+
+// The rules, one character at a time, as plainly as they are stated.
+std::string referenceScramble(std::string_view key, std::string_view text)
+{
+    std::string out;
+    size_t p = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 128) {
+            out += '\x07';
+            out += ch;
+        } else {
+            const int x = c ^ static_cast<unsigned char>(key[p]);
+            out += static_cast<char>(x >= 32 ? x : c + 127);
+        }
+        p = (p + 1) % key.size();
+    }
+    return out;
+}
+
+std::string referenceUnscramble(std::string_view key, std::string_view text)
+{
+    std::string out;
+    size_t p = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 7) {
+            if (i + 1 == text.size())
+                break;
+            out += text[i + 1];
+            i += 2;
+        } else if (c >= 128) {
+            out += static_cast<char>(c - 127);
+            ++i;
+        } else {
+            out += static_cast<char>(c ^ static_cast<unsigned char>(key[p]));
+            ++i;
+        }
+        p = (p + 1) % key.size();
+    }
+    return out;
+}
+
+// Long runs of plain ASCII are done a block at a time: the result must not
+// depend on where runs, blocks, escapes and the end of the text fall.
+TEST(Scrambler, AgreesWithTheRulesWhereverRunsAndEscapesFall)
+{
+    std::mt19937 random(7);
+    struct Mix {
+        const char* name;
+        int highPercent, escapePercent, lowPercent;
+    };
+    const Mix mixes[] = {
+        {"ascii", 0, 0, 0},        {"rare high", 1, 0, 0},     {"half high", 50, 0, 0},
+        {"all high", 100, 0, 0},   {"controls", 5, 5, 20},     {"escapes", 10, 30, 0},
+    };
+    const std::string keys[] = {std::string(kKey), " ", "\x7F~", "abcdefg", std::string(64, 'k'),
+                                std::string(65, 'z') + "!"};
+    for (const auto& key : keys) {
+        for (const auto& mix : mixes) {
+            for (size_t length : {0, 1, 5, 6, 7, 15, 16, 17, 59, 60, 61, 63, 64, 65, 77, 120, 121,
+                                  127, 128, 129, 500, 4095, 4096, 4097, 9000}) {
+                std::string text(length, '\0');
+                for (auto& c : text) {
+                    const int roll = static_cast<int>(random() % 100);
+                    if (roll < mix.highPercent)
+                        c = static_cast<char>(128 + random() % 128);
+                    else if (roll < mix.highPercent + mix.escapePercent)
+                        c = '\x07';
+                    else if (roll < mix.highPercent + mix.escapePercent + mix.lowPercent)
+                        c = static_cast<char>(random() % 32);
+                    else
+                        c = static_cast<char>(32 + random() % 96);
+                }
+                SCOPED_TRACE(std::string(mix.name) + ", key of " + std::to_string(key.size())
+                             + ", length " + std::to_string(length));
+                const std::string scrambled = ScrambleString(key, text);
+                ASSERT_EQ(scrambled, referenceScramble(key, text));
+                ASSERT_EQ(UnscrambleString(key, scrambled), text);
+                // The same text taken as a damaged stored line.
+                ASSERT_EQ(UnscrambleString(key, text), referenceUnscramble(key, text));
+
+                // The appending forms keep what the string held before.
+                std::string appended = "kept";
+                AppendScrambled(key, text, appended);
+                ASSERT_EQ(appended, "kept" + scrambled);
+                appended = "kept";
+                AppendUnscrambled(key, scrambled, appended);
+                ASSERT_EQ(appended, "kept" + text);
+            }
+        }
+    }
 }
 
 TEST(Scrambler, BuildKeyIsTheDefault)

@@ -1,0 +1,270 @@
+// Throughput of the scrambler and the cost of loading and saving a full info
+// file, each beside the plain operation it cannot beat: memcpy for the
+// scrambler, a plain read for the load, a plain write and fsync for the save.
+// The ratios are printed at the end.
+
+#include "storage/info_file.h"
+#include "storage/item_tables.h"
+#include "storage/scrambler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kMiB = 1 << 20;
+
+// Text as people type it: words, digits, punctuation, line-length runs.
+std::string typicalText(size_t size)
+{
+    static const char* words[] = {"account", "password", "login", "the", "of", "mail", "bank",
+                                  "Security", "question:", "answer", "2024-05-17", "PIN", "42",
+                                  "https://www.example.com/", "user@example.org", "note", "-",
+                                  "Customer", "number", "(old)", "renewed,", "card;", "x7#Kq!"};
+    std::mt19937 random(1);
+    std::string out;
+    out.reserve(size + 32);
+    while (out.size() < size) {
+        out += words[random() % (sizeof(words) / sizeof(words[0]))];
+        out += ' ';
+    }
+    out.resize(size);
+    return out;
+}
+
+// Text of an 8-bit code page: mostly letters with the high bit set.
+std::string highByteText(size_t size)
+{
+    std::mt19937 random(2);
+    std::string out(size, '\0');
+    for (auto& c : out)
+        c = static_cast<char>(random() % 4 == 0 ? 'a' + random() % 26 : 128 + random() % 128);
+    return out;
+}
+
+std::string randomWord(std::mt19937& random, size_t length, const char* alphabet)
+{
+    const size_t n = std::strlen(alphabet);
+    std::string s;
+    for (size_t i = 0; i < length; ++i)
+        s += alphabet[random() % n];
+    return s;
+}
+
+// A full table: 2500 items in 12 groups, each with five description lines.
+std::unique_ptr<ItemTables> fullTables()
+{
+    std::mt19937 random(3);
+    const char* lower = "abcdefghijklmnopqrstuvwxyz";
+    const char* password = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!#$%&*+-=?@";
+    auto tables = std::make_unique<ItemTables>();
+    const int groups = 12;
+    for (int g = 0; g < groups; ++g)
+        AppendGroup(*tables, "Group " + randomWord(random, 6 + random() % 8, lower));
+    for (int i = 0; i < MaxDetails; ++i) {
+        const int g = i % groups;
+        TDetail d;
+        const std::string site = randomWord(random, 5 + random() % 10, lower);
+        d.Title = "My " + site + " account";
+        d.Login = randomWord(random, 6 + random() % 6, lower) + "@" + site + ".com";
+        d.Password = randomWord(random, 12 + random() % 8, password);
+        d.URL = "https://www." + site + ".com/login?ref=" + std::to_string(i);
+        d.Group = tables->Groups[g];
+        d.Dscp = {"Customer number " + std::to_string(random() % 100000000),
+                  "Security question: name of my first " + randomWord(random, 5, lower),
+                  "Answer: " + randomWord(random, 8 + random() % 8, lower),
+                  "Opened 2019-0" + std::to_string(1 + random() % 9) + "-1" + std::to_string(random() % 10)
+                      + ", renewed every year",
+                  "PIN for the phone line: " + std::to_string(1000 + random() % 9000)};
+        AppendDetail(*tables, std::move(d), g, i / groups);
+    }
+    return tables;
+}
+
+class QuietSink : public MessageSink {
+public:
+    void inform(const std::string& text) override { throw std::runtime_error(text); }
+    void error(const std::string& text) override { throw std::runtime_error(text); }
+};
+
+struct Files {
+    Files()
+        : tables(fullTables()), bytes(FormatInfoFile(*tables)), infoPath(dir.filePath("Info.cfb")),
+          plainPath(dir.filePath("plain.bin"))
+    {
+        QFile file(infoPath);
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("no temporary folder");
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<ItemTables> tables;
+    std::string bytes;
+    QString infoPath, plainPath;
+};
+
+Files& files()
+{
+    static Files f;
+    return f;
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    const std::string from = typicalText(kMiB);
+    std::string to(kMiB, '\0');
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kMiB);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
+}
+BENCHMARK(BM_Memcpy);
+
+void BM_Scramble(benchmark::State& state, std::string (*make)(size_t))
+{
+    const std::string plain = make(kMiB);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScrambleString(FileScramblerKey(), plain));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
+}
+BENCHMARK_CAPTURE(BM_Scramble, typical, typicalText);
+BENCHMARK_CAPTURE(BM_Scramble, high_bytes, highByteText);
+
+void BM_Unscramble(benchmark::State& state, std::string (*make)(size_t))
+{
+    const std::string scrambled = ScrambleString(FileScramblerKey(), make(kMiB));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UnscrambleString(FileScramblerKey(), scrambled));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
+}
+BENCHMARK_CAPTURE(BM_Unscramble, typical, typicalText);
+BENCHMARK_CAPTURE(BM_Unscramble, high_bytes, highByteText);
+
+void BM_PlainRead(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(files().infoPath);
+    std::string buffer;
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY);
+        buffer.resize(files().bytes.size());
+        if (fd < 0 || ::read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()))
+            state.SkipWithError("read failed");
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().bytes.size()));
+}
+BENCHMARK(BM_PlainRead)->UseRealTime();
+
+void BM_Load(benchmark::State& state)
+{
+    auto tables = std::make_unique<ItemTables>();
+    QuietSink sink;
+    InfoFile file(files().infoPath);
+    for (auto _ : state) {
+        // The program loads once, into empty tables.
+        state.PauseTiming();
+        tables->clear();
+        state.ResumeTiming();
+        if (file.load(*tables, sink) != InfoReadStatus::Complete || tables->DetailCount != MaxDetails)
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().bytes.size()));
+}
+BENCHMARK(BM_Load)->UseRealTime();
+
+void BM_PlainWriteFsync(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(files().plainPath);
+    const std::string& bytes = files().bytes;
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
+            || ::fsync(fd) != 0)
+            state.SkipWithError("write failed");
+        ::close(fd);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_PlainWriteFsync)->UseRealTime();
+
+void BM_Save(benchmark::State& state)
+{
+    QuietSink sink;
+    InfoFile file(files().infoPath);
+    for (auto _ : state) {
+        if (!file.save(*files().tables, sink))
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().bytes.size()));
+}
+BENCHMARK(BM_Save)->UseRealTime();
+
+// Prints the usual table, then each operation's time against its baseline.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto [it, added] = seconds_.emplace(run.benchmark_name(), seconds);
+            if (!added && seconds < it->second)
+                it->second = seconds;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatios (real time against the baseline; aim: load within 3x, save within 2x):\n");
+        ratio("BM_Scramble/typical", "BM_Memcpy");
+        ratio("BM_Scramble/high_bytes", "BM_Memcpy");
+        ratio("BM_Unscramble/typical", "BM_Memcpy");
+        ratio("BM_Unscramble/high_bytes", "BM_Memcpy");
+        ratio("BM_Load/real_time", "BM_PlainRead/real_time");
+        ratio("BM_Save/real_time", "BM_PlainWriteFsync/real_time");
+        std::printf("Info file of 2500 items: %zu bytes\n", files().bytes.size());
+    }
+
+private:
+    void ratio(const std::string& measured, const std::string& baseline)
+    {
+        const auto m = seconds_.find(measured);
+        const auto b = seconds_.find(baseline);
+        if (m == seconds_.end() || b == seconds_.end() || b->second <= 0)
+            return;
+        std::printf("  %-26s %9.3f ms   %-30s %9.3f ms   ratio %6.2f\n", measured.c_str(),
+                    m->second * 1e3, baseline.c_str(), b->second * 1e3, m->second / b->second);
+    }
+
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
