@@ -1,10 +1,13 @@
+#include "access/startup.h"
+#include "platform/qt_platform.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.show();
-    return app.exec();
+    QtPlatform platform;
+    // The program keeps its files in the folder it is started in.
+    return RunStartup(app, platform.platform, QDir::currentPath());
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The look the entry-password windows share: a 13-pixel sans-serif font,
+// controls placed by pixel, a title bar with the close box only, password
+// fields that show "*", and no button that Enter or Escape press.
+class AccessForm : public QDialog {
+public:
+    explicit AccessForm(QWidget* parent);
+
+protected:
+    QLabel* addLabel(const char* name, const QString& text, const QRect& place, bool bold,
+                     const QColor& color = QColor());
+    QLineEdit* addPasswordEdit(const char* name, const QString& accessibleName, const QRect& place);
+    QLineEdit* addResultEdit(const QRect& place);
+    QPushButton* addButton(const char* name, const QString& caption, const QRect& place, bool bold);
+    // Fixes the client area and the outer position on the screen.
+    void placeFixed(int x, int y, int clientWidth, int clientHeight);
+
+    void keyPressEvent(QKeyEvent* event) override;
+};

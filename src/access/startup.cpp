@@ -1,0 +1,59 @@
+#include "access/startup.h"
+
+#include "access/tfrm_chg_pw.h"
+#include "access/tfrm_login.h"
+#include "access/tfrm_setup.h"
+#include "items/tfrm_add_item.h"
+#include "mainwindow/tfrm_main.h"
+#include "storage/settings_file.h"
+#include "tools/tfrm_about.h"
+#include "tools/tfrm_pw_gen.h"
+
+#include <QApplication>
+
+std::unique_ptr<TfrmMain> OpenMainWindow(Platform& platform, const QString& dataDir,
+                                         const ShowModally& showModally)
+{
+    if (SettingsFileExists(dataDir)) {
+        bool loggedIn = false;
+        {
+            TfrmLogin frmLogin(platform, dataDir);
+            showModally(frmLogin);
+            loggedIn = frmLogin.LoginSucceeded();
+        }
+        if (!loggedIn)
+            return nullptr;
+        setApplicationTitle(QStringLiteral("Quillock"));
+    } else {
+        bool setUp = false;
+        {
+            TfrmSetup frmSetup(platform, dataDir);
+            showModally(frmSetup);
+            setUp = frmSetup.Completed;
+        }
+        if (!setUp)
+            return nullptr;
+    }
+
+    auto frmMain = std::make_unique<TfrmMain>(platform, dataDir);
+    frmMain->frmAddItem = new TfrmAddItem(platform, frmMain.get());
+    frmMain->frmAbout = new TfrmAbout(platform, frmMain.get());
+    frmMain->frmChgPw = new TfrmChgPw(platform, frmMain.get());
+    frmMain->frmPwGen = new TfrmPwGen(platform, frmMain.get());
+    return frmMain;
+}
+
+int RunStartup(QApplication& app, Platform& platform, const QString& dataDir)
+{
+    // The modal login or setup window is the only window while it is open:
+    // its closing must not end the program before the main window exists.
+    app.setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<TfrmMain> frmMain =
+        OpenMainWindow(platform, dataDir, [](QDialog& window) { window.exec(); });
+    if (!frmMain)
+        return 0;
+    // From now on the program ends when the main window closes.
+    app.setQuitOnLastWindowClosed(true);
+    frmMain->show();
+    return app.exec();
+}

@@ -1,0 +1,224 @@
+#include "access/startup.h"
+
+#include "access/tfrm_chg_pw.h"
+#include "access/tfrm_login.h"
+#include "access/tfrm_setup.h"
+#include "items/tfrm_add_item.h"
+#include "mainwindow/tfrm_main.h"
+#include "tools/tfrm_about.h"
+#include "tools/tfrm_pw_gen.h"
+
+#include "access_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// Drives the modal windows of the start-up through their handlers and
+// remembers which windows were shown.
+class Startup : public AccessTest {
+protected:
+    void TearDown() override { setApplicationTitle(QString()); }
+
+    std::unique_ptr<TfrmMain> start(const std::function<void(QDialog&)>& user)
+    {
+        return OpenMainWindow(fake.platform, dir.path(), [&](QDialog& window) {
+            shown.push_back(window.windowTitle().toStdString());
+            user(window);
+        });
+    }
+
+    static std::function<void(QDialog&)> setUpWith(const QString& password)
+    {
+        return [password](QDialog& window) {
+            auto& setup = dynamic_cast<TfrmSetup&>(window);
+            setup.edtPw1->setText(password);
+            setup.edtPw2->setText(password);
+            setup.Button1Click();
+        };
+    }
+
+    static std::function<void(QDialog&)> logInWith(const QString& password)
+    {
+        return [password](QDialog& window) {
+            auto& login = dynamic_cast<TfrmLogin&>(window);
+            login.edtPw->setText(password);
+            login.Button1Click();
+        };
+    }
+
+    static QStringList groupsIn(const TfrmMain& main)
+    {
+        QStringList names;
+        for (int i = 0; i < main.treCntn->topLevelItemCount(); ++i)
+            names << main.treCntn->topLevelItem(i)->text(0);
+        return names;
+    }
+
+    std::vector<std::string> shown;
+};
+
+TEST_F(Startup, AFirstRunSetsThePasswordAndOpensTheMainWindowWithTheThreeGroups)
+{
+    const QString titleBefore = applicationTitle();
+    auto main = start(setUpWith("first"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"QuillockInitial Setup"});
+    EXPECT_EQ(storedPassword(), "first");
+    EXPECT_EQ(groupsIn(*main), (QStringList{"Web Mail", "eShop", "Forum"}));
+    // The first-run path leaves the title as it was.
+    EXPECT_EQ(applicationTitle(), titleBefore);
+
+    // The other windows, hidden, made once and owned by the main window.
+    ASSERT_NE(main->frmAddItem, nullptr);
+    ASSERT_NE(main->frmAbout, nullptr);
+    ASSERT_NE(main->frmChgPw, nullptr);
+    ASSERT_NE(main->frmPwGen, nullptr);
+    for (QWidget* window : std::initializer_list<QWidget*>{main->frmAddItem, main->frmAbout,
+                                                          main->frmChgPw, main->frmPwGen}) {
+        EXPECT_EQ(window->parent(), main.get());
+        EXPECT_FALSE(window->isVisible());
+    }
+    EXPECT_FALSE(main->isVisible()) << "the message loop shows it";
+}
+
+TEST_F(Startup, AnAbandonedSetupEndsBeforeAnyOtherWindowAndWritesNothing)
+{
+    const std::vector<std::function<void(QDialog&)>> ways = {
+        [](QDialog& w) { dynamic_cast<TfrmSetup&>(w).Button2Click(); },
+        [](QDialog& w) { w.show(); w.close(); },
+        // Refused, then given up.
+        [](QDialog& w) {
+            auto& setup = dynamic_cast<TfrmSetup&>(w);
+            setup.edtPw1->setText("a b");
+            setup.edtPw2->setText("a b");
+            setup.Button1Click();
+            setup.Button2Click();
+        },
+    };
+    for (const auto& way : ways) {
+        shown.clear();
+        EXPECT_EQ(start(way), nullptr);
+        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_FALSE(exists(SettingsFileName));
+        EXPECT_FALSE(exists(InfoFile::FileName));
+    }
+}
+
+TEST_F(Startup, ALoginOpensTheMainWindowAndNamesTheApplication)
+{
+    storePassword("Secret");
+    writeFile(InfoFile::FileName, StartingInfoFile());
+    auto main = start(logInWith("Secret"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"Quillock Login"});
+    EXPECT_EQ(applicationTitle(), QStringLiteral("Quillock"));
+    EXPECT_EQ(groupsIn(*main), (QStringList{"Web Mail", "eShop", "Forum"}));
+    EXPECT_NE(main->frmChgPw, nullptr);
+}
+
+TEST_F(Startup, ACancelledOrClosedLoginEndsTheProgramWithoutTouchingAFile)
+{
+    storePassword("Secret");
+    writeFile(InfoFile::FileName, StartingInfoFile());
+    const std::string settings = bytesOf(SettingsFileName);
+    const std::string info = bytesOf(InfoFile::FileName);
+    const std::vector<std::function<void(QDialog&)>> ways = {
+        [](QDialog& w) { dynamic_cast<TfrmLogin&>(w).Button2Click(); },
+        [](QDialog& w) { w.show(); w.close(); },
+        // Refused, then given up.
+        [](QDialog& w) {
+            auto& login = dynamic_cast<TfrmLogin&>(w);
+            login.edtPw->setText("wrong");
+            login.Button1Click();
+            login.Button2Click();
+        },
+    };
+    const QString titleBefore = applicationTitle();
+    for (const auto& way : ways) {
+        EXPECT_EQ(start(way), nullptr);
+        EXPECT_EQ(applicationTitle(), titleBefore);
+        EXPECT_EQ(bytesOf(SettingsFileName), settings);
+        EXPECT_EQ(bytesOf(InfoFile::FileName), info);
+    }
+    EXPECT_EQ(fake.messages.all, std::vector<std::string>{"Entry Password Incorrect!"});
+}
+
+TEST_F(Startup, ASettingsFileWithoutAnInfoFileOpensAnEmptyTreeAfterTheMessage)
+{
+    storePassword("Secret");
+    auto main = start(logInWith("Secret"));
+    ASSERT_NE(main, nullptr);
+    ASSERT_FALSE(fake.messages.informed.empty());
+    EXPECT_EQ(fake.messages.informed.front(), "Info File does not exist.");
+    EXPECT_EQ(main->treCntn->topLevelItemCount(), 0);
+}
+
+TEST_F(Startup, AFirstRunAfterTheSettingsFileWasLostKeepsTheItems)
+{
+    const std::string items = StartingInfoFile();
+    writeFile(InfoFile::FileName, items);
+    ASSERT_TRUE(QFile::remove(path(SettingsFileName)) || !exists(SettingsFileName));
+    auto main = start(setUpWith("new"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"QuillockInitial Setup"});
+    EXPECT_EQ(bytesOf(InfoFile::FileName), items);
+    EXPECT_EQ(storedPassword(), "new");
+}
+
+// The whole start with its message loop: the closing login window must not
+// end the program, and closing the main window must.
+TEST_F(Startup, TheLoopRunsUntilTheMainWindowClosesAndNotBeyond)
+{
+    storePassword("Secret");
+    writeFile(InfoFile::FileName, StartingInfoFile());
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    const bool quitBefore = app->quitOnLastWindowClosed();
+
+    bool mainWindowSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        ASSERT_NE(login, nullptr);
+        login->edtPw->setText("Secret");
+        login->Button1->click();
+    });
+    // Runs in the main loop, once the login has closed.
+    QTimer::singleShot(300, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* main = qobject_cast<TfrmMain*>(window); main && main->isVisible()) {
+                mainWindowSeen = true;
+                main->close();
+            }
+        }
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] { app->exit(99); });
+    safety.start(20000);
+
+    const int exitCode = RunStartup(*app, fake.platform, dir.path());
+    app->setQuitOnLastWindowClosed(quitBefore);
+    EXPECT_TRUE(mainWindowSeen);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(safety.isActive()) << "the loop did not end when the main window closed";
+}
+
+TEST_F(Startup, ACancelledLoginReturnsWithoutRunningTheLoop)
+{
+    storePassword("Secret");
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    const bool quitBefore = app->quitOnLastWindowClosed();
+    QTimer::singleShot(0, [] {
+        if (auto* login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget()))
+            login->Button2->click();
+    });
+    EXPECT_EQ(RunStartup(*app, fake.platform, dir.path()), 0);
+    app->setQuitOnLastWindowClosed(quitBefore);
+    EXPECT_FALSE(exists(InfoFile::FileName));
+}
+
+} // namespace
