@@ -137,21 +137,52 @@ TEST_F(InfoFileOnDisk, AFileNotReadInFullIsMovedAsideBeforeTheFirstSave)
 
 TEST_F(InfoFileOnDisk, AsideNamesNeverOverwriteEarlierOnes)
 {
-    writeBytes(path("Info.cfb.damaged"), "first damaged");
-    writeBytes(path("Info.cfb.damaged.1"), "second damaged");
-    writeBytes(path(), "third damaged");
-    InfoFile file(path());
-    auto tables = newTables();
-    ASSERT_EQ(file.load(*tables, sink), InfoReadStatus::BadHeader);
-    sink.informed.clear();
-    ASSERT_TRUE(file.save(*someTables(), sink));
-    EXPECT_EQ(sink.informed,
-              std::vector<std::string>{"The info file could not be read in full at start. It has "
-                                       "been kept as \"Info.cfb.damaged.2\" beside the new info "
-                                       "file."});
+    // Three runs, each starting with a damaged file; the third finds a gap.
+    struct Run {
+        std::string damaged;
+        const char* keptAs;
+    };
+    const Run runs[] = {{"first damaged", "Info.cfb.damaged"},
+                        {"second damaged", "Info.cfb.damaged.1"},
+                        {"third damaged", "Info.cfb.damaged.3"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.keptAs);
+        if (std::string(run.keptAs) == "Info.cfb.damaged.3")
+            writeBytes(path("Info.cfb.damaged.2"), "put there by hand");
+        writeBytes(path(), run.damaged);
+        InfoFile file(path());
+        auto tables = newTables();
+        ASSERT_EQ(file.load(*tables, sink), InfoReadStatus::BadHeader);
+        sink.informed.clear();
+        ASSERT_TRUE(file.save(*someTables(), sink));
+        EXPECT_EQ(sink.informed,
+                  std::vector<std::string>{"The info file could not be read in full at start. It "
+                                           "has been kept as \"" + std::string(run.keptAs)
+                                           + "\" beside the new info file."});
+        EXPECT_EQ(readBytes(path(run.keptAs)), run.damaged);
+    }
     EXPECT_EQ(readBytes(path("Info.cfb.damaged")), "first damaged");
     EXPECT_EQ(readBytes(path("Info.cfb.damaged.1")), "second damaged");
-    EXPECT_EQ(readBytes(path("Info.cfb.damaged.2")), "third damaged");
+    EXPECT_EQ(readBytes(path("Info.cfb.damaged.2")), "put there by hand");
+    EXPECT_EQ(readBytes(path()), FormatInfoFile(*someTables()));
+}
+
+TEST_F(InfoFileOnDisk, AFileThatCannotBeOpenedReadsEmptyAndIsKeptAside)
+{
+    // A folder in the file's place cannot be opened as a file, even by root.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Info.cfb"));
+    writeBytes(path("Info.cfb/inside"), "x");
+    InfoFile file(path());
+    auto tables = newTables();
+    EXPECT_EQ(file.load(*tables, sink), InfoReadStatus::OpenFailed);
+    EXPECT_EQ(sink.informed, std::vector<std::string>{"Open InfoFile error while init"});
+    EXPECT_EQ(tables->GroupCount, 0);
+    EXPECT_EQ(tables->DetailCount, 0);
+
+    sink.informed.clear();
+    ASSERT_TRUE(file.save(*someTables(), sink));
+    EXPECT_EQ(readBytes(path("Info.cfb.damaged/inside")), "x");
+    EXPECT_EQ(readBytes(path()), FormatInfoFile(*someTables()));
 }
 
 TEST_F(InfoFileOnDisk, ARefusedSaveLeavesEverythingAsItWas)
