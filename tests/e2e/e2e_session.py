@@ -279,6 +279,38 @@ class Session:
         self.menu(app, main, "File", "Exit")
         self.wait_exit(process)
 
+    def screenshot(self, node, target):
+        """Saves the part of the screen that `node` covers as a PNG."""
+        x, y = node.position
+        width, height = node.size
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                        "+repage", target], check=True)
+
+    def tree_node(self, window, name):
+        """A node of the main window's tree, found by its text; the groups
+        are opened as needed."""
+        tree = window.child(name="Groups and items")
+
+        def nodes():
+            for role in ("tree item", "table cell"):
+                found = tree.findChildren(self._predicate(roleName=role), recursive=True)
+                if found:
+                    return found
+            return []
+
+        def find():
+            for node in nodes():
+                if node.name == name:
+                    return node
+            return None
+
+        if not wait_for("the tree", lambda: nodes() or None, timeout=10) or not find():
+            for group in [n.name for n in nodes()]:  # open every group
+                node = [n for n in nodes() if n.name == group][0]
+                node.click()
+                self.key("Right")
+        return wait_for('the tree node "%s"' % name, find, timeout=10)
+
     # -- the working folder --
 
     def path(self, name):
@@ -319,7 +351,7 @@ class Session:
                                  GLib.Variant("(ii)", (400, 300)), None, 0, 5000, None)
 
 
-def _inside(test, program):
+def _inside(test, program, args):
     bus = _session_bus()
     launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -345,6 +377,7 @@ def _inside(test, program):
         os.mkdir(folder)
         shutil.copy(ICON, os.path.join(folder, "cofrIcon.ico"))
         session = Session(program, folder)
+        session.args = args
         test(session)
         print("PASS")
         return 0
@@ -365,15 +398,16 @@ def _inside(test, program):
 
 
 def main(test):
-    """The entry point of a test script."""
+    """The entry point of a test script: `script.py PATH_TO_QUILLOCK [ARGUMENT...]`;
+    the further arguments reach the test as session.args."""
     args = sys.argv[1:]
-    if len(args) == 2 and args[0] == "--inside":
-        sys.exit(_inside(test, args[1]))
-    if len(args) != 1:
-        print("usage: %s PATH_TO_QUILLOCK" % sys.argv[0], file=sys.stderr)
+    if len(args) >= 2 and args[0] == "--inside":
+        sys.exit(_inside(test, args[1], args[2:]))
+    if len(args) < 1:
+        print("usage: %s PATH_TO_QUILLOCK [ARGUMENT...]" % sys.argv[0], file=sys.stderr)
         sys.exit(2)
     script = os.path.abspath(sys.argv[0])
-    sys.exit(_outer([PYTHON, script, "--inside", os.path.abspath(args[0])]))
+    sys.exit(_outer([PYTHON, script, "--inside", os.path.abspath(args[0])] + args[1:]))
 
 
 if __name__ == "__main__":
