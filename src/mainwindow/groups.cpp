@@ -91,8 +91,7 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
     if (!node)
         return;
     const std::string name = fromUiText(text);
-    if (QTreeWidgetItem* group = node->parent()) {
-        (void)group;
+    if (node->parent()) {
         const int k = FindDetailByNode(node);
         if (k == 0)
             return;

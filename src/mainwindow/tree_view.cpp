@@ -90,20 +90,22 @@ void TfrmMain::treCntnChanging(QTreeWidgetItem* node)
 
 void TfrmMain::setEnabledForSelection(bool itemSelected)
 {
-    for (QWidget* w : {static_cast<QWidget*>(btnDelItem)})
+    // Item commands for an item, group commands for a group. The main menu's
+    // group entries act as the tree pop-up's and follow them.
+    const std::initializer_list<QWidget*> itemWidgets = {btnDelItem, cbModify, cbShowPw, btnLgnCpy,
+                                                         btnPwCpy, btnLch};
+    const std::initializer_list<QAction*> itemActions = {mnuDelItem, mnuCopyLogin, mnuCopyPw, mnuGoURL};
+    const std::initializer_list<QWidget*> groupWidgets = {btnAddItem, btnDelGrp, btnEditGrp};
+    const std::initializer_list<QAction*> groupActions = {mnuAddItem, mnuDelGrp, mnuEditGrp, mnuDelGroup,
+                                                          mnuEditName};
+    for (QWidget* w : itemWidgets)
         w->setEnabled(itemSelected);
-    mnuDelItem->setEnabled(itemSelected);
-    for (QWidget* w : {static_cast<QWidget*>(btnAddItem), static_cast<QWidget*>(btnDelGrp),
-                       static_cast<QWidget*>(btnEditGrp)})
-        w->setEnabled(!itemSelected);
-    for (QAction* a : {mnuAddItem, mnuDelGrp, mnuEditGrp, mnuDelGroup, mnuEditName})
-        a->setEnabled(!itemSelected);
-    for (QWidget* w : {static_cast<QWidget*>(cbModify), static_cast<QWidget*>(cbShowPw),
-                       static_cast<QWidget*>(btnLgnCpy), static_cast<QWidget*>(btnPwCpy),
-                       static_cast<QWidget*>(btnLch)})
-        w->setEnabled(itemSelected);
-    for (QAction* a : {mnuCopyLogin, mnuCopyPw, mnuGoURL})
+    for (QAction* a : itemActions)
         a->setEnabled(itemSelected);
+    for (QWidget* w : groupWidgets)
+        w->setEnabled(!itemSelected);
+    for (QAction* a : groupActions)
+        a->setEnabled(!itemSelected);
 }
 
 void TfrmMain::treCntnChange(QTreeWidgetItem* node)
