@@ -1,33 +1,21 @@
 #!/usr/bin/python3
-"""An edit in modify mode survives a restart.
-
-In the real window: select an item, tick "Modify mode", change the login
-name, select another item, close the program, start it again, log in and
-find the change, in the window and in the info file.
-
-Usage: mainwindow_edit.py PATH_TO_QUILLOCK
-
-The test starts its own X server (Xvfb, on a display number it asks the
-server to choose) and its own D-Bus session, works in a fresh temporary
-folder, and stops what it started by process id. The scrambler key comes
-from QUILLOCK_SCRAMBLER_KEY (the build's default when unset).
-"""
+"""An edit in modify mode survives a restart: select an item, tick "Modify
+mode", change the login name, select another item (which commits the edit
+into the item that was being edited), end the program, start it again, log
+in and find the change, in the info file and in the window."""
 
 import os
-import shutil
-import signal
-import subprocess
-import sys
-import tempfile
-import time
 
-PASSWORD = "e2e-entry"
+import e2e_session
+from e2e_session import check
+
+PASSWORD = "Edit-Pass.7"
 KEY = os.environ.get("QUILLOCK_SCRAMBLER_KEY", "qd5182").encode("latin-1")
 
 
 # ---- The info file, scrambled as the program writes it ----------------------
 
-def scramble(line: bytes) -> bytes:
+def scramble(line):
     out = bytearray()
     for i, c in enumerate(line):
         if c >= 128:
@@ -38,7 +26,7 @@ def scramble(line: bytes) -> bytes:
     return bytes(out)
 
 
-def unscramble(line: bytes) -> bytes:
+def unscramble(line):
     out = bytearray()
     i = p = 0
     while i < len(line):
@@ -64,172 +52,49 @@ def write_info_file(path, groups):
         lines.append(b"<Group=" + name + b">")
         for title, login, password, url in items:
             lines += [b"<Title=" + title + b">", b"<Login=" + login + b">",
-                      b"<Password=" + password + b">", b"<URL=" + url + b">",
-                      b"<Dscp>", b"</Dscp>"]
+                      b"<Password=" + password + b">", b"<URL=" + url + b">", b"<Dscp>", b"</Dscp>"]
         lines.append(b"</Group>")
     with open(path, "wb") as f:
-        f.write(b"".join(scramble(l) + b"\r\n" for l in lines))
+        f.write(b"".join(scramble(line) + b"\r\n" for line in lines))
 
 
-def logins_in_info_file(path):
-    """Title -> login of every item in the file."""
-    with open(path, "rb") as f:
-        lines = [unscramble(l) for l in f.read().split(b"\r\n") if l]
+def logins_in_info_file(data):
+    """Title -> login of every item in the file's bytes."""
     logins, title = {}, None
-    for line in lines:
+    for line in (unscramble(l) for l in data.split(b"\r\n") if l):
         if line.lower().startswith(b"<title="):
-            title = line[7:-1]
+            title = line[7:-1].decode()
         elif line.lower().startswith(b"<login=") and title is not None:
-            logins[title.decode()] = line[7:-1].decode()
+            logins[title] = line[7:-1].decode()
     return logins
 
 
-# ---- Outside: an X server and a bus of our own -------------------------------
+def test(s):
+    # The setup of a first run keeps an info file that is already there.
+    write_info_file(s.path("Info.cfb"), [
+        (b"Web Mail", [(b"Mail A", b"alice", b"pw-a", b"https://a.example"),
+                       (b"Mail B", b"bob", b"pw-b", b"https://b.example")]),
+        (b"eShop", []),
+    ])
+    process, app, main = s.first_run(PASSWORD)
 
-def outer(program):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    try:
-        with os.fdopen(read_end) as f:
-            display = f.readline().strip()
-        if not display:
-            print("Xvfb did not start", file=sys.stderr)
-            return 1
-        env = dict(os.environ, DISPLAY=":" + display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   GTK_MODULES="gail:atk-bridge", QT_QPA_PLATFORM="xcb",
-                   ASAN_OPTIONS="detect_leaks=0")
-        env.pop("WAYLAND_DISPLAY", None)
-        return subprocess.call(["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
-                                "--inside", program], env=env, timeout=300)
-    finally:
-        xvfb.send_signal(signal.SIGTERM)
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
-            xvfb.wait()
+    s.tree_node(main, "Mail A").click()
+    main.child(name="Modify mode", roleName="check box").click()
+    s.type_into(main.child(name="Username", roleName="text"), "alice.changed")
+    s.tree_node(main, "Mail B").click()
+    check(s.no_alert(app), "a message box after the edit")
+    s.exit(process, app, main)
 
+    stored = logins_in_info_file(s.read("Info.cfb"))
+    check(stored == {"Mail A": "alice.changed", "Mail B": "bob"}, "info file after the edit: %r" % stored)
 
-# ---- Inside: drive the program as a person would ------------------------------
-
-def inside(program):
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
-    folder = tempfile.mkdtemp(prefix="quillock-e2e-")
-    try:
-        return drive(program, folder)
-    finally:
-        bus.send_signal(signal.SIGTERM)
-        bus.wait(timeout=10)
-        shutil.rmtree(folder, ignore_errors=True)
-
-
-def drive(program, folder):
-    from dogtail.config import config
-    config.searchCutoffCount = 30
-    config.searchBackoffDuration = 0.3
-    config.defaultDelay = 0.3
-    config.logDebugToFile = False
-    config.logDebugToStdOut = False
-    from dogtail import rawinput
+    process, app, main = s.log_in(PASSWORD)
+    s.tree_node(main, "Mail A").click()
     from dogtail.predicate import GenericPredicate
-    from dogtail.tree import root
-
-    info = os.path.join(folder, "Info.cfb")
-    write_info_file(info, [(b"Web Mail", [(b"Mail A", b"alice", b"pw-a", b"https://a.example"),
-                                          (b"Mail B", b"bob", b"pw-b", b"https://b.example")]),
-                           (b"eShop", [])])
-
-    def start():
-        process = subprocess.Popen([program], cwd=folder)
-        for _ in range(60):
-            try:
-                return process, root.application(os.path.basename(program))
-            except Exception:
-                time.sleep(0.5)
-        raise RuntimeError("the program did not appear on the accessibility bus")
-
-    def press(node, name):
-        node.child(name=name, roleName="push button").click()
-
-    def dismiss_alerts(app):
-        # Without a notification area the program says so once at start.
-        for alert in app.findChildren(GenericPredicate(roleName="alert"), recursive=False):
-            press(alert, "OK")
-
-    def type_into(field, text):
-        field.click()
-        rawinput.keyCombo("<Control>a")
-        rawinput.typeText(text)
-
-    def main_window(app):
-        for _ in range(30):
-            dismiss_alerts(app)
-            frames = [f for f in app.findChildren(GenericPredicate(roleName="frame"), recursive=False)
-                      if f.name == "Quillock"]
-            if frames:
-                return frames[0]
-            time.sleep(0.5)
-        raise RuntimeError("the main window did not open")
-
-    def item(window, group, title):
-        tree = window.child(name="Groups and items")
-        found = tree.findChildren(GenericPredicate(name=title))
-        if not found:
-            tree.child(name=group).click()
-            rawinput.pressKey("Right")  # opens the group
-            found = [tree.child(name=title)]
-        return found[0]
-
-    def exit_program(app, window, process):
-        window.child(name="File", roleName="menu item").click()
-        app.child(name="Exit", roleName="menu item").click()
-        process.wait(timeout=30)
-
-    # First start: the setup window takes the entry password and keeps the
-    # info file that is there.
-    process, app = start()
-    setup = app.child(name="QuillockInitial Setup")
-    type_into(setup.child(name="Entry Password", roleName="password text"), PASSWORD)
-    type_into(setup.child(name="Re-type Entry Password", roleName="password text"), PASSWORD)
-    press(setup, "OK")
-    window = main_window(app)
-
-    item(window, "Web Mail", "Mail A").click()
-    window.child(name="Modify mode", roleName="check box").click()
-    type_into(window.child(name="Username", roleName="text"), "alice.changed")
-    item(window, "Web Mail", "Mail B").click()
-    exit_program(app, window, process)
-
-    stored = logins_in_info_file(info)
-    if stored != {"Mail A": "alice.changed", "Mail B": "bob"}:
-        print("info file after the edit:", stored, file=sys.stderr)
-        return 1
-
-    # Second start: log in and find the change in the window.
-    process, app = start()
-    login = app.child(name="Quillock Login")
-    type_into(login.child(roleName="password text"), PASSWORD)
-    press(login, "Login")
-    window = main_window(app)
-    item(window, "Web Mail", "Mail A").click()
-    shown = [label.name for label in window.findChildren(GenericPredicate(roleName="label"))]
-    exit_program(app, window, process)
-    if "alice.changed" not in shown:
-        print("labels shown after the restart:", shown, file=sys.stderr)
-        return 1
-    print("PASS: the changed login was stored and shown after a restart")
-    return 0
+    shown = [n.name for n in main.findChildren(GenericPredicate(roleName="label")) if n.showing]
+    check("alice.changed" in shown and "alice" not in shown, "labels after the restart: %r" % shown)
+    s.exit(process, app, main)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "--inside":
-        sys.exit(inside(sys.argv[2]))
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        sys.exit(2)
-    sys.exit(outer(os.path.abspath(sys.argv[1])))
+    e2e_session.main(test)
