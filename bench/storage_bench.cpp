@@ -1,7 +1,8 @@
 // Throughput of the scrambler and the cost of loading and saving a full info
 // file, each beside the plain operation it cannot beat: memcpy for the
-// scrambler, a plain read for the load, a plain write and fsync for the save.
-// The ratios are printed at the end.
+// scrambler, a plain read for the load, a plain write and fsync for the save
+// (and the same with the rename that makes a save atomic). The ratios are
+// printed at the end; parse and format alone show where the time goes.
 
 #include "storage/info_file.h"
 #include "storage/item_tables.h"
@@ -201,6 +202,48 @@ void BM_PlainWriteFsync(benchmark::State& state)
 }
 BENCHMARK(BM_PlainWriteFsync)->UseRealTime();
 
+// The same write and fsync to a new file, then a rename over the old one:
+// what any atomic save costs, before formatting.
+void BM_PlainAtomicReplace(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(files().plainPath);
+    const QByteArray temporary = path + ".new";
+    const std::string& bytes = files().bytes;
+    for (auto _ : state) {
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
+            || ::fsync(fd) != 0 || ::rename(temporary.constData(), path.constData()) != 0)
+            state.SkipWithError("write failed");
+        ::close(fd);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_PlainAtomicReplace)->UseRealTime();
+
+// The two halves of load and save that happen in memory.
+void BM_Parse(benchmark::State& state)
+{
+    auto tables = std::make_unique<ItemTables>();
+    QuietSink sink;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tables->clear();
+        state.ResumeTiming();
+        if (ParseInfoFile(files().bytes, *tables, sink) != InfoReadStatus::Complete)
+            state.SkipWithError("parse failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().bytes.size()));
+}
+BENCHMARK(BM_Parse);
+
+void BM_Format(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatInfoFile(*files().tables));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().bytes.size()));
+}
+BENCHMARK(BM_Format);
+
 void BM_Save(benchmark::State& state)
 {
     QuietSink sink;
@@ -239,6 +282,7 @@ public:
         ratio("BM_Unscramble/high_bytes", "BM_Memcpy");
         ratio("BM_Load/real_time", "BM_PlainRead/real_time");
         ratio("BM_Save/real_time", "BM_PlainWriteFsync/real_time");
+        ratio("BM_Save/real_time", "BM_PlainAtomicReplace/real_time");
         std::printf("Info file of 2500 items: %zu bytes\n", files().bytes.size());
     }
 
@@ -249,7 +293,7 @@ private:
         const auto b = seconds_.find(baseline);
         if (m == seconds_.end() || b == seconds_.end() || b->second <= 0)
             return;
-        std::printf("  %-26s %9.3f ms   %-30s %9.3f ms   ratio %6.2f\n", measured.c_str(),
+        std::printf("  %-22s %9.3f ms   %-33s %9.3f ms   ratio %6.2f\n", measured.c_str(),
                     m->second * 1e3, baseline.c_str(), b->second * 1e3, m->second / b->second);
     }
 

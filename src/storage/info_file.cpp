@@ -297,15 +297,16 @@ std::optional<std::string> FindUnstorableRecord(const ItemTables& tables)
     }
     for (int i = 1; i <= tables.DetailCount; ++i) {
         const TDetail& d = tables.Details[i];
-        const std::string which = "The item \"" + d.Title + "\" in the group \"" + d.Group + "\" ";
+        // Named only when something is wrong: this runs before every save.
+        auto which = [&d] { return "The item \"" + d.Title + "\" in the group \"" + d.Group + "\" "; };
         if (d.Title.empty() || d.Login.empty() || d.Password.empty())
-            return which + "has an empty title, login name or password.";
+            return which() + "has an empty title, login name or password.";
         if (holdsLineBreak(d.Title) || holdsLineBreak(d.Login) || holdsLineBreak(d.Password)
             || holdsLineBreak(d.URL))
-            return which + "holds a line break in a field.";
+            return which() + "holds a line break in a field.";
         for (const auto& l : d.Dscp) {
             if (!IsStorableDescriptionLine(l))
-                return which + "has a description line that cannot be stored: \"" + l + "\".";
+                return which() + "has a description line that cannot be stored: \"" + l + "\".";
         }
     }
     return std::nullopt;

@@ -80,23 +80,39 @@ private:
     }
 };
 
-// Collects output in a small buffer on the stack and appends it to the
-// caller's string in pieces: growing the string to its full size first
-// would have to fill it with zeros that are overwritten at once.
+// Where the output goes. When the caller's string already has room for the
+// longest possible result (a reused line buffer, a reserved file image), the
+// characters are written straight into it. Otherwise they are collected in a
+// small buffer on the stack and appended in pieces: growing a fresh string
+// to its full size first would fill it with zeros that are overwritten at
+// once.
 class Output {
 public:
-    explicit Output(std::string& out)
-        : out_(out)
+    Output(std::string& out, size_t most)
+        : out_(out), first_(out.size())
     {
+        if (out.capacity() - first_ >= most) {
+            out.resize(first_ + most);
+            base_ = reinterpret_cast<unsigned char*>(out.data()) + first_;
+        } else {
+            out.reserve(first_ + most);
+            direct_ = false;
+        }
     }
-    ~Output() { flush(); }
+    ~Output()
+    {
+        if (direct_)
+            out_.resize(first_ + used_);
+        else
+            flush();
+    }
 
     // Room for n more bytes (n at most kMaxBlock + 1) at the returned place.
     unsigned char* room(size_t n)
     {
-        if (used_ + n > sizeof(buffer_))
+        if (!direct_ && used_ + n > sizeof(buffer_))
             flush();
-        return buffer_ + used_;
+        return base_ + used_;
     }
     void wrote(size_t n) { used_ += n; }
 
@@ -108,7 +124,10 @@ private:
     }
 
     std::string& out_;
+    const size_t first_;
+    bool direct_ = true;
     unsigned char buffer_[4096];
+    unsigned char* base_ = buffer_;
     size_t used_ = 0;
 };
 
@@ -121,8 +140,7 @@ void AppendScrambled(std::string_view key, std::string_view text, std::string& o
     size_t high = 0;
     for (size_t i = 0; i < n; ++i)
         high += in[i] >> 7;
-    out.reserve(out.size() + n + high);
-    Output output(out);
+    Output output(out, n + high + 1); // one spare byte for the last step
 
     KeyStream keys(key);
     const size_t block = keys.block();
@@ -163,8 +181,7 @@ void AppendUnscrambled(std::string_view key, std::string_view text, std::string&
 {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
-    out.reserve(out.size() + n); // never longer than its scrambled form
-    Output output(out);
+    Output output(out, n); // never longer than its scrambled form
 
     KeyStream keys(key);
     const size_t block = keys.block();
