@@ -9,11 +9,12 @@ using namespace storage_test;
 
 namespace {
 
-std::unique_ptr<ItemTables> reread(const std::string& bytes, InfoReadStatus expected = InfoReadStatus::Complete)
+// Reads bytes that must read without any message.
+std::unique_ptr<ItemTables> reread(const std::string& bytes)
 {
     auto tables = newTables();
     RecordingSink sink;
-    EXPECT_EQ(ParseInfoFile(bytes, *tables, sink), expected);
+    EXPECT_EQ(ParseInfoFile(bytes, *tables, sink), InfoReadStatus::Complete);
     EXPECT_TRUE(sink.informed.empty()) << sink.informed.front();
     return tables;
 }
@@ -63,6 +64,7 @@ TEST(InfoFileWriter, WhatIsWrittenReadsBackTheSame)
                            describe(tables->Details[1]), describe(tables->Details[4]),
                            describe(tables->Details[2]), describe(tables->Details[3]),
                            describe(tables->Details[5])}));
+    EXPECT_EQ(RecordsByGroup(*back), (std::vector<std::vector<int>>{{1, 2}, {3}, {}, {4}, {5}}));
     // And a second round changes nothing.
     EXPECT_EQ(FormatInfoFile(*back), bytes);
 }
