@@ -15,8 +15,10 @@ constexpr unsigned char kEscape = 7;
 // Both directions go one character at a time, as the rules are written.
 // Where a long run of characters maps one to one (ASCII text to scramble;
 // stored text without escapes to unscramble), the run is done a block at a
-// time with straight loops that the compiler vectorises. A block is a whole
-// number of key lengths, so the key position is the same before and after.
+// time with straight loops that the compiler vectorises, against the key
+// repeated from the current key position on. A whole block is a whole
+// number of key lengths; a shorter last piece moves the key position on by
+// its own length.
 constexpr size_t kMaxBlock = 64;
 // One-to-one characters in a row before a run is worth a block.
 constexpr size_t kStreak = 16;
