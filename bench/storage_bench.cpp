@@ -293,7 +293,7 @@ private:
         const auto b = seconds_.find(baseline);
         if (m == seconds_.end() || b == seconds_.end() || b->second <= 0)
             return;
-        std::printf("  %-22s %9.3f ms   %-33s %9.3f ms   ratio %6.2f\n", measured.c_str(),
+        std::printf("  %-26s %9.3f ms   %-33s %9.3f ms   ratio %6.2f\n", measured.c_str(),
                     m->second * 1e3, baseline.c_str(), b->second * 1e3, m->second / b->second);
     }
 
