@@ -66,7 +66,7 @@ bench: deps
 	for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; (cd $(BENCH_DIR) && ../../$$b) || exit 1; done
 
 screenshots: build
-	/usr/bin/python3 tests/e2e/screenshots.py $(RELEASE_DIR)/quillock docs
+	/usr/bin/python3 tests/e2e/screenshots.py $(RELEASE_DIR)/src/quillock docs
 
 clean:
 	rm -rf build
