@@ -3,6 +3,7 @@
 #include "platform/guard.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -47,10 +48,6 @@ TfrmAbout::TfrmAbout(Platform& platform, QWidget* parent)
     ProgramIcon->setGeometry(8, 8, 65, 57);
     ProgramIcon->setAlignment(Qt::AlignCenter);
     ProgramIcon->setAttribute(Qt::WA_TranslucentBackground);
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = QIcon(QStringLiteral(":/cofrIcon.ico"));
-    ProgramIcon->setPixmap(icon.pixmap(48, 48));
 
     ProductName = new QLabel(QStringLiteral("Quillock"), Panel1);
     ProductName->setFont(pixelFont(font(), 16));
@@ -94,6 +91,14 @@ void TfrmAbout::Label2Click()
 
 void TfrmAbout::showEvent(QShowEvent* event)
 {
+    // The program's icon: the application's, else the tray's picture in the
+    // working folder.
+    if (ProgramIcon->pixmap().isNull()) {
+        QIcon icon = QApplication::windowIcon();
+        if (icon.isNull())
+            icon = QIcon(QDir::current().absoluteFilePath(QStringLiteral("cofrIcon.ico")));
+        ProgramIcon->setPixmap(icon.pixmap(48, 48));
+    }
     QDialog::showEvent(event);
     if (QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen()) {
         QRect frame = frameGeometry();
