@@ -37,7 +37,7 @@ run: build
 	for f in resources/cofrIcon.ico resources/Manual.htm resources/faq.htm; do \
 	  if [ -f $$f ] && [ ! -e $(RUN_DIR)/$$(basename $$f) ]; then cp $$f $(RUN_DIR)/; fi; \
 	done
-	cd $(RUN_DIR) && ../$(RELEASE_DIR)/quillock
+	cd $(RUN_DIR) && ../$(RELEASE_DIR)/src/quillock
 
 test: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUILLOCK_SANITIZE=ON

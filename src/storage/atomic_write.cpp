@@ -8,8 +8,29 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+// The rename is durable only once the folder's entry reaches the disk too.
+// The new file is in place either way, so a failure here is not reported.
+void syncFolderOf(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+} // namespace
 
 WriteResult WriteFileAtomically(const QString& path, const std::string& bytes)
 {
@@ -33,6 +54,7 @@ WriteResult WriteFileAtomically(const QString& path, const std::string& bytes)
 #endif
     if (!file.commit())
         return {WriteStatus::WriteFailed, file.errorString()};
+    syncFolderOf(path);
     return {};
 }
 
