@@ -1,6 +1,7 @@
 #include "items/tfrm_add_item.h"
 
 #include "platform/guard.h"
+#include "platform/memo_text.h"
 #include "platform/text.h"
 #include "storage/info_file.h"
 #include "tools/tfrm_pw_gen.h"
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace {
@@ -189,16 +189,7 @@ void TfrmAddItem::btnRandomClick()
 
 std::vector<std::string> TfrmAddItem::descriptionLines() const
 {
-    std::vector<std::string> lines;
-    if (memoDscp->document()->isEmpty())
-        return lines;
-    // The raw text: the plain-text form would turn no-break spaces into blanks.
-    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
-    const QStringList texts = memoDscp->document()->toRawText().split(lineEnd);
-    lines.reserve(size_t(texts.size()));
-    for (const QString& text : texts)
-        lines.push_back(fromUiText(text));
-    return lines;
+    return memoLines(*memoDscp);
 }
 
 void TfrmAddItem::requestClose()

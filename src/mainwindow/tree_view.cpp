@@ -5,6 +5,7 @@
 
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
+#include "platform/memo_text.h"
 #include "platform/text.h"
 
 #include <QAction>
@@ -213,20 +214,10 @@ void TfrmMain::Label3Click()
 
 std::vector<std::string> TfrmMain::memoLines() const
 {
-    std::vector<std::string> lines;
-    const QString text = memoDscp->toPlainText();
-    if (text.isEmpty())
-        return lines;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        lines.push_back(fromUiText(line));
-    return lines;
+    return ::memoLines(*memoDscp);
 }
 
 void TfrmMain::setMemoLines(const std::vector<std::string>& lines)
 {
-    QStringList shown;
-    shown.reserve(int(lines.size()));
-    for (const auto& line : lines)
-        shown << toUiText(line);
-    memoDscp->setPlainText(shown.join(QLatin1Char('\n')));
+    ::setMemoLines(*memoDscp, lines);
 }
