@@ -14,6 +14,16 @@ const char kNewGroupName[] = "Input Group Name Here";
 const char kEmptyFieldMessage[] = "Title and Login Name and Password should not be empty!";
 const char kNameInUseMessage[] =
     "There is already a group of this name. Please choose another name.";
+const char kLineBreakMessage[] =
+    "A field cannot hold a line break: the info file keeps each field on one line. "
+    "Please change that field.";
+
+// A label pasted into the editor may hold line breaks, which the info file
+// cannot keep in a title or a group name: every later save would be refused.
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
 
 } // namespace
 
@@ -99,6 +109,10 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
             platform_.messages.inform(kEmptyFieldMessage);
             return;
         }
+        if (holdsLineBreak(text)) {
+            platform_.messages.inform(kLineBreakMessage);
+            return;
+        }
         tables_->Details[k].Title = name;
         node->setText(0, text);
         SaveInfoFile();
@@ -108,6 +122,12 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
     // The group at top-level position g is Groups[g]; a node past the end of
     // Groups is a new group that is being named.
     const int g = treCntn->indexOfTopLevelItem(node);
+    if (holdsLineBreak(text)) {
+        platform_.messages.inform(kLineBreakMessage);
+        if (g >= tables_->GroupCount)
+            removeNodeWithoutGroup(node);
+        return;
+    }
     if (g >= tables_->GroupCount) {
         if (tables_->GroupCount >= MaxGroups) {
             platform_.messages.inform("Group number exceeds limit");

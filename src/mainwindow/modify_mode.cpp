@@ -19,9 +19,17 @@ namespace {
 
 const QString kMask = QStringLiteral("******");
 const char kEmptyFieldMessage[] = "Title and Login Name and Password should not be empty!";
+const char kLineBreakMessage[] =
+    "A field cannot hold a line break: the info file keeps each field on one line. "
+    "Please change that field.";
 const char kUnstorableLineMessage[] =
     "A description line cannot read \"</Dscp>\": the info file uses that line to end the "
     "description. Please change that line.";
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
 
 } // namespace
 
@@ -101,6 +109,24 @@ TfrmMain::CommitResult TfrmMain::commitEdit()
             edtLogin->setText(lblLogin->text());
         if (password.empty())
             edtPw->setText(lblPw->text());
+        return CommitResult::Refused;
+    }
+    // A pasted text may hold line breaks, which no field of the info file
+    // can keep: the save would be refused, and so would every later one
+    // while the record held them.
+    const struct {
+        QLineEdit* field;
+        QLabel* shown;
+    } oneLineFields[] = {{edtLogin, lblLogin}, {edtPw, lblPw}, {edtURL, lblURL}};
+    bool lineBreak = false;
+    for (const auto& f : oneLineFields) {
+        if (holdsLineBreak(f.field->text())) {
+            lineBreak = true;
+            f.field->setText(f.shown->text());
+        }
+    }
+    if (lineBreak) {
+        platform_.messages.inform(kLineBreakMessage);
         return CommitResult::Refused;
     }
     std::vector<std::string> lines = memoLines();

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -188,6 +189,45 @@ TEST_F(Groups, EditingAnItemLabelChangesOnlyItsTitle)
     EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{kEmptyFields}));
     EXPECT_EQ(item(0, 1)->text(0), "Mail Bee");
     EXPECT_NE(find(*reread(), "Mail Bee"), nullptr);
+}
+
+// A label pasted into the tree's editor may hold line breaks; neither a
+// title nor a group name can keep one in the info file.
+TEST_F(Groups, LabelsWithALineBreakAreRefused)
+{
+    const char lineBreak[] =
+        "A field cannot hold a line break: the info file keeps each field on one line. Please change that field.";
+    const struct {
+        const char* name;
+        std::function<void(Groups&)> edit;
+        QStringList groupsShown;
+    } cases[] = {
+        {"item title", [](Groups& t) { t.window->treCntnEdited(t.item(0, 1), "Mail\nB"); },
+         {"Web Mail", "eShop", "Forum"}},
+        {"group rename", [](Groups& t) { t.window->treCntnEdited(t.group(1), "e\r\nShop"); },
+         {"Web Mail", "eShop", "Forum"}},
+        {"new group", [](Groups& t) { t.addGroupNamed("Ba\nnk"); }, {"Web Mail", "eShop", "Forum"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeInfoFile(standardGroups(), standardItems());
+        openShown();
+        fake.messages.clear();
+        c.edit(*this);
+        settle();
+
+        EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{lineBreak}));
+        EXPECT_TRUE(fake.messages.errors.empty());
+        EXPECT_EQ(topLevelTexts(), c.groupsShown);
+        EXPECT_EQ(item(0, 1)->text(0), "Mail B");
+        EXPECT_EQ(groupsOf(window->tables()), standardGroups());
+        EXPECT_EQ(window->tables().Details[2].Title, "Mail B");
+
+        // Later changes are still saved.
+        select(item(0, 0));
+        window->treCntnEdited(item(0, 0), "Mail A2");
+        EXPECT_NE(find(*reread(), "Mail A2"), nullptr);
+    }
 }
 
 TEST_F(Groups, DeleteGroupRefusals)

@@ -9,6 +9,8 @@
 namespace {
 
 const char kEmptyFields[] = "Title and Login Name and Password should not be empty!";
+const char kLineBreak[] =
+    "A field cannot hold a line break: the info file keeps each field on one line. Please change that field.";
 
 class ModifyMode : public MainWindowTest {
 public:
@@ -236,6 +238,13 @@ TEST_F(ModifyMode, ValuesTheInfoFileCannotKeepAreRefused)
          [](TfrmMain& w) { EXPECT_EQ(w.edtPw->text(), "******"); }},
         {"description end line", [](TfrmMain& w) { w.memoDscp->setPlainText("ok\n</dScP>\nmore"); }, nullptr,
          [](TfrmMain& w) { EXPECT_TRUE(w.memoDscp->toPlainText().isEmpty()); }},
+        // A paste brings line breaks into a one-line field.
+        {"line break in the login", [](TfrmMain& w) { w.edtLogin->setText("bob\nnext"); }, kLineBreak,
+         [](TfrmMain& w) { EXPECT_EQ(w.edtLogin->text(), "bob"); }},
+        {"line break in the password", [](TfrmMain& w) { w.edtPw->setText("pa\r\nss"); }, kLineBreak,
+         [](TfrmMain& w) { EXPECT_EQ(w.edtPw->text(), "******"); }},
+        {"line break in the URL", [](TfrmMain& w) { w.edtURL->setText("https://b.example\r"); }, kLineBreak,
+         [](TfrmMain& w) { EXPECT_EQ(w.edtURL->text(), "https://b.example"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
