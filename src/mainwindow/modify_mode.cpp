@@ -132,8 +132,9 @@ TfrmMain::CommitResult TfrmMain::commitEdit()
     std::vector<std::string> lines = memoLines();
     for (const auto& line : lines) {
         if (!IsStorableDescriptionLine(line)) {
+            // The description stays as typed, so that the user can change
+            // that line as the message asks.
             platform_.messages.inform(kUnstorableLineMessage);
-            setMemoLines(tables_->Details[k].Dscp);
             return CommitResult::Refused;
         }
     }

@@ -237,7 +237,7 @@ TEST_F(ModifyMode, ValuesTheInfoFileCannotKeepAreRefused)
         {"empty password", [](TfrmMain& w) { w.edtPw->clear(); }, kEmptyFields,
          [](TfrmMain& w) { EXPECT_EQ(w.edtPw->text(), "******"); }},
         {"description end line", [](TfrmMain& w) { w.memoDscp->setPlainText("ok\n</dScP>\nmore"); }, nullptr,
-         [](TfrmMain& w) { EXPECT_TRUE(w.memoDscp->toPlainText().isEmpty()); }},
+         [](TfrmMain& w) { EXPECT_EQ(w.memoDscp->toPlainText(), "ok\n</dScP>\nmore") << "left for the user to change"; }},
         // A paste brings line breaks into a one-line field.
         {"line break in the login", [](TfrmMain& w) { w.edtLogin->setText("bob\nnext"); }, kLineBreak,
          [](TfrmMain& w) { EXPECT_EQ(w.edtLogin->text(), "bob"); }},
@@ -272,6 +272,22 @@ TEST_F(ModifyMode, ValuesTheInfoFileCannotKeepAreRefused)
         EXPECT_EQ(find(*reread(), "Mail B")->URL, "https://b.example");
         EXPECT_EQ(reread()->DetailCount, before->DetailCount);
     }
+}
+
+TEST_F(ModifyMode, ARefusedDescriptionLineCanBeChangedAndThenStored)
+{
+    editItem(0, 1);
+    window->memoDscp->setFocus();
+    window->memoDscp->setPlainText("keep me\n</Dscp>\nand me");
+    window->edtURL->setFocus();
+    ASSERT_EQ(fake.messages.informed.size(), 1u);
+    ASSERT_TRUE(window->cbModify->isChecked());
+
+    window->memoDscp->setFocus();
+    window->memoDscp->setPlainText(window->memoDscp->toPlainText().replace("</Dscp>", "end"));
+    window->edtURL->setFocus();
+    EXPECT_FALSE(window->cbModify->isChecked());
+    EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"keep me", "end", "and me"}));
 }
 
 TEST_F(ModifyMode, ARefusedCommitOnAChangeOfSelectionIsDroppedWithOneMessage)
