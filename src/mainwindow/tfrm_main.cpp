@@ -475,24 +475,28 @@ void TfrmMain::FormCreate()
     SearchHitCount = 0;
     SearchHitPos = -1;
     created_ = true; // from here on, minimizing runs AppMinimize
-    AddTrayIcon();
-    if (!trayShown_)
-        return;
-    platform_.taskbar.hideButton(this);
+    if (!AddTrayIcon())
+        return; // the icon file could not be opened: creation stops here
+    // Without a tray icon the taskbar button is the only way back.
+    if (trayShown_)
+        platform_.taskbar.hideButton(this);
     cboxSearchIn->setCurrentIndex(0);
 }
 
-void TfrmMain::AddTrayIcon()
+bool TfrmMain::AddTrayIcon()
 {
     QString reason;
     const QString iconFile = QDir(dataDir_).filePath(QString::fromLatin1(kTrayIconFile));
     if (!platform_.tray.add(iconFile, QString::fromLatin1(kTrayTip), &reason)) {
         trayShown_ = false;
+        if (reason.isEmpty())
+            return true; // merely no notification area: nothing to report
         platform_.messages.error(fromUiText(reason));
-        return;
+        return false;
     }
     trayShown_ = true;
     platform_.tray.setMessageHandler([this](int message) { run([&] { TrayIconMessage(message); }); });
+    return true;
 }
 
 void TfrmMain::RemoveTrayIcon()

@@ -155,7 +155,8 @@ public:
     // ---- Lifecycle and tray (mainwindow/tfrm_main.cpp) ----------------
     void FormCreate();
     void FormClose();
-    void AddTrayIcon();
+    // False when creation must stop: the icon file could not be opened.
+    bool AddTrayIcon();
     void RemoveTrayIcon();
     void TrayIconMessage(int mouseMessage);
     void AppMinimize();

@@ -39,7 +39,7 @@ bool QtTray::add(const QString& iconFile, const QString& tip, QString* reason)
         return fail(QStringLiteral("Cannot open file \"%1\". It holds no picture that can be read.")
                         .arg(QDir::toNativeSeparators(path)));
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return fail(QStringLiteral("The desktop has no notification area for the icon."));
+        return fail(QString());
 
     if (!icon_) {
         icon_ = std::make_unique<QSystemTrayIcon>();

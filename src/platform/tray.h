@@ -15,8 +15,9 @@ public:
 
     virtual ~Tray() = default;
     // Shows the icon loaded from `iconFile` with `tip`. False when the file
-    // cannot be loaded or there is no notification area; `reason` then says
-    // why.
+    // cannot be loaded (`reason` then names the file and says why) or when
+    // the desktop has no notification area (`reason` stays empty: that is
+    // not the user's to fix).
     virtual bool add(const QString& iconFile, const QString& tip, QString* reason) = 0;
     virtual void remove() = 0;
     virtual bool isShown() const = 0;

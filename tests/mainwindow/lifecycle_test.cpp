@@ -122,6 +122,22 @@ TEST_F(Lifecycle, WithoutATrayIconCreationStopsAfterShowingWhy)
     EXPECT_EQ(fake.tray.removals, 1);
 }
 
+TEST_F(Lifecycle, WithoutANotificationAreaNothingIsShownAndTheTaskbarButtonStays)
+{
+    fake.tray.notificationArea = false;
+    openStandard();
+
+    EXPECT_TRUE(fake.messages.all.empty());
+    EXPECT_EQ(fake.taskbar.hides, 0);
+    EXPECT_EQ(window->cboxSearchIn->currentIndex(), 0);
+
+    window->show();
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fake.taskbar.hides, 0);
+    window->close();
+}
+
 TEST_F(Lifecycle, AMissingInfoFileIsReportedAndTheTreeIsEmpty)
 {
     open();

@@ -170,7 +170,7 @@ TEST(QtTrayTest, ABareIconNameIsLookedUpInTheWorkingFolder)
         << reason.toStdString();
 }
 
-TEST(QtTrayTest, WithoutANotificationAreaAGoodIconIsNotShownAndTheReasonSaysWhy)
+TEST(QtTrayTest, WithoutANotificationAreaAGoodIconIsNotShownAndNothingIsReported)
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "this desktop has a notification area";
@@ -184,7 +184,7 @@ TEST(QtTrayTest, WithoutANotificationAreaAGoodIconIsNotShownAndTheReasonSaysWhy)
     QtTray tray;
     QString reason;
     EXPECT_FALSE(tray.add(file, QStringLiteral("Cofferly"), &reason));
-    EXPECT_EQ(reason, QStringLiteral("The desktop has no notification area for the icon."));
+    EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
     EXPECT_FALSE(tray.isShown());
 }
 

@@ -58,6 +58,8 @@ public:
                 *reason = "Cannot open file \"" + iconFile + "\"";
             return false;
         }
+        if (!notificationArea)
+            return false;
         shown = true;
         return true;
     }
@@ -68,7 +70,8 @@ public:
     void popUp(QMenu* menu, const QPoint& where) override { poppedMenu = menu; poppedAt = where; }
     void send(int message) { if (handler) handler(message); }
 
-    bool available = true;
+    bool available = true;        // the icon file can be loaded
+    bool notificationArea = true; // the desktop can show it
     bool shown = false;
     int removals = 0;
     QString addedIcon, addedTip;
