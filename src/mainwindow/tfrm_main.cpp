@@ -3,6 +3,7 @@
 #include "mainwindow/click_label.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
+#include "mainwindow/tree_splitter.h"
 #include "platform/guard.h"
 #include "platform/text.h"
 #include "storage/info_file.h"
@@ -121,7 +122,7 @@ void TfrmMain::buildControls()
     column->addWidget(Panel3);
 
     // Tree, splitter and detail panel.
-    Splitter1 = named(new QSplitter(Qt::Horizontal, central), "Splitter1");
+    Splitter1 = named(new TreeSplitter(Qt::Horizontal, central), "Splitter1");
     Splitter1->setHandleWidth(3);
     Splitter1->setChildrenCollapsible(true);
     column->addWidget(Splitter1, 1);

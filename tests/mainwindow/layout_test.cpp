@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -111,6 +112,31 @@ TEST_F(Layout, TheSplitterCannotSqueezeThePanelBelow434)
     EXPECT_EQ(window->Panel2->width(), 434);
     EXPECT_EQ(window->treCntn->width(), splitterWidth - 434 - 3);
     EXPECT_EQ(window->edtLogin->width(), 434 - 136);
+}
+
+// The tree keeps 30 pixels while the splitter is dragged; a release with the
+// tree at 30 or less folds it away.
+TEST_F(Layout, ReleasingTheSplitterAt30OrLessFoldsTheTreeAway)
+{
+    const struct {
+        int releasedAt, treeAfter;
+    } cases[] = {{60, 60}, {31, 31}, {30, 0}, {24, 0}, {5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("released at " + std::to_string(c.releasedAt));
+        window->Splitter1->setSizes({153, window->Splitter1->width() - 156});
+        settle();
+        ASSERT_EQ(window->treCntn->width(), 153);
+
+        QSplitterHandle* handle = window->Splitter1->handle(1);
+        const QPoint grip(1, handle->height() / 2);
+        const QPoint to = grip + QPoint(c.releasedAt - handle->x(), 0);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, to);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        settle();
+        EXPECT_EQ(window->Splitter1->sizes().constFirst(), c.treeAfter);
+        EXPECT_EQ(window->Panel2->width(), window->Splitter1->width() - 3 - c.treeAfter);
+    }
 }
 
 TEST_F(Layout, ALargerWindowStretchesTheFieldsAndMovesTheSearchBoxDown)
