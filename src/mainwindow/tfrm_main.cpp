@@ -285,6 +285,7 @@ void TfrmMain::buildControls()
     status = named(new QStatusBar(this), "status");
     status->setFixedHeight(19);
     statusPanel_ = named(new QLabel(status), "statusText");
+    statusPanel_->setTextFormat(Qt::PlainText); // a group name is shown as typed, never as markup
     status->addWidget(statusPanel_, 1);
     setStatusBar(status);
 

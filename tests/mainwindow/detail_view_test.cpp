@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 
 namespace {
@@ -27,6 +28,24 @@ TEST_F(DetailView, StatusTextCountsTheNodesOfTheGroup)
     for (const auto& c : cases) {
         select(c.p < 0 ? group(c.g) : item(c.g, c.p));
         EXPECT_EQ(window->statusText(), c.status) << c.g << "/" << c.p;
+    }
+}
+
+// A name that looks like markup is shown as typed, tags and all.
+TEST_F(DetailView, TheStatusBarShowsAGroupNameAsTyped)
+{
+    writeInfoFile({"<b>Bank</b>", "<i>Mail"}, {{"<i>Mail", "t", "l", "p", "", {}}});
+    open();
+    window->show();
+    auto* panel = window->status->findChild<QLabel*>("statusText");
+    ASSERT_NE(panel, nullptr);
+    for (QTreeWidgetItem* node : {group(0), group(1), item(1, 0)}) {
+        select(node);
+        const QString expected = QString::number(node->parent() ? 1 : node->childCount()) + " entries in group "
+            + (node->parent() ? node->parent() : node)->text(0);
+        EXPECT_EQ(window->statusText(), expected);
+        // All of it is drawn: markup would hide the tags.
+        EXPECT_GE(panel->sizeHint().width(), panel->fontMetrics().horizontalAdvance(expected)) << expected.toStdString();
     }
 }
 
