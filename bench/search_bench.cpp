@@ -6,10 +6,10 @@
 #include "tools/search_hits.h"
 
 #include "../tests/support/fake_platform.h"
+#include "sample_tables.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -19,32 +19,9 @@
 
 namespace {
 
-// 2500 items in 25 groups, each with a three-line description; one item in
-// 50 holds "needle" in its title, URL and third description line.
-std::unique_ptr<ItemTables> fullTables()
-{
-    auto tables = std::make_unique<ItemTables>();
-    for (int g = 0; g < 25; ++g)
-        AppendGroup(*tables, "Group " + std::to_string(g));
-    for (int i = 1; i <= MaxDetails; ++i) {
-        TDetail& d = tables->Details[i];
-        const std::string n = std::to_string(i);
-        const bool marked = i % 50 == 0;
-        d.Group = "Group " + std::to_string((i - 1) / 100);
-        d.Title = (marked ? "Account needle " : "Account number ") + n;
-        d.Login = "user" + n + "@mail.example";
-        d.Password = "pw-" + n;
-        d.URL = "https://site" + n + (marked ? ".needle" : ".example") + "/login";
-        d.Dscp = {"Opened in 2019 for the household accounts.", "Security question: first pet.",
-                  marked ? "needle: call the bank first" : "Call the bank before closing it."};
-        tables->DetailCount = i;
-    }
-    return tables;
-}
-
 void BM_SearchScan(benchmark::State& state, SearchField field, std::string keyword)
 {
-    const auto tables = fullTables();
+    const auto tables = SampleTables();
     size_t hits = 0;
     for (auto _ : state) {
         const auto found = FindSearchHits(*tables, int(field), keyword);
@@ -66,14 +43,9 @@ BENCHMARK_CAPTURE(BM_SearchScan, description_no_hit, SearchField::Description, s
 void BM_SearchClick(benchmark::State& state)
 {
     QTemporaryDir dir;
-    {
-        const std::string bytes = FormatInfoFile(*fullTables());
-        QFile file(dir.filePath(QString::fromLatin1(InfoFile::FileName)));
-        if (!file.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot write the info file");
-            return;
-        }
-        file.write(bytes.data(), qint64(bytes.size()));
+    if (!WriteSampleInfoFile(dir.path())) {
+        state.SkipWithError("cannot write the info file");
+        return;
     }
     FakePlatform fake;
     TfrmMain window(fake.platform, dir.path());

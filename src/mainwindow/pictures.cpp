@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <array>
+
 namespace {
 
 const QColor kOutline(90, 70, 20);
@@ -193,10 +195,16 @@ QPixmap picturePixmap(Picture which)
 
 QIcon pictureIcon(Picture which)
 {
-    const QPixmap pixmap = picturePixmap(which);
-    QIcon icon;
-    icon.addPixmap(pixmap, QIcon::Normal);
-    icon.addPixmap(pixmap, QIcon::Selected);
-    icon.addPixmap(pixmap, QIcon::Active);
+    // Drawn once: every node of a large tree shares the same icon. Never
+    // freed, so no picture outlives the application object at exit.
+    constexpr int count = int(Picture::Search) + 1;
+    static auto* icons = new std::array<QIcon, count>();
+    QIcon& icon = (*icons)[size_t(which)];
+    if (icon.isNull()) {
+        const QPixmap pixmap = picturePixmap(which);
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Selected);
+        icon.addPixmap(pixmap, QIcon::Active);
+    }
     return icon;
 }

@@ -636,15 +636,23 @@ void TfrmMain::LoadInfoFile()
     tables_->clear();
     infoFile_->load(*tables_, platform_.messages);
     const auto groups = RecordsByGroup(*tables_);
+    // The nodes are built before they join the tree, which then takes them
+    // in one step instead of one model update per node.
+    QList<QTreeWidgetItem*> groupNodes;
+    groupNodes.reserve(tables_->GroupCount);
     for (int g = 0; g < tables_->GroupCount; ++g) {
         QTreeWidgetItem* groupNode = makeGroupNode(toUiText(tables_->Groups[g]));
-        treCntn->addTopLevelItem(groupNode);
+        QList<QTreeWidgetItem*> itemNodes;
+        itemNodes.reserve(qsizetype(groups[g].size()));
         int place = 0;
         for (const int i : groups[g]) {
             tables_->Details[i].NodeCode = NodeCode(g, place++);
-            groupNode->addChild(makeItemNode(toUiText(tables_->Details[i].Title)));
+            itemNodes.append(makeItemNode(toUiText(tables_->Details[i].Title)));
         }
+        groupNode->addChildren(itemNodes);
+        groupNodes.append(groupNode);
     }
+    treCntn->addTopLevelItems(groupNodes);
     buildingTree_ = false;
 }
 
