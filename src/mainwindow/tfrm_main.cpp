@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <limits>
 
 namespace {
 
@@ -178,7 +179,11 @@ void TfrmMain::buildControls()
     cbShowPw = checkBox("cbShowPw", "Show password", 240);
     Label3 = caption(named(new ClickLabel(Panel2), "Label3"), "Show password", 264, 8);
 
+    // The fields hold stored values whole: a line edit would cut them at
+    // 32767 characters, and the next commit would store the cut value.
+    constexpr int noLengthLimit = std::numeric_limits<int>::max();
     edtHide = named(new QLineEdit(Panel2), "edtHide");
+    edtHide->setMaxLength(noLengthLimit);
     edtHide->setGeometry(8, 24, 25, 21);
     edtHide->setVisible(false);
 
@@ -201,6 +206,7 @@ void TfrmMain::buildControls()
 
     auto edit = [&](const char* name, const char* accessible, int top) {
         auto* field = named(new QLineEdit(Panel2), name);
+        field->setMaxLength(noLengthLimit);
         field->setGeometry(91, top, 302, 21);
         field->setAccessibleName(QString::fromLatin1(accessible));
         field->setVisible(false);

@@ -321,6 +321,31 @@ TEST_F(ModifyMode, RefusedAfterYesStaysInModifyMode)
     EXPECT_EQ(record(0, 1).URL, "https://b.example");
 }
 
+// The fields hold what is stored in full; a commit of one field writes the
+// others back as they were.
+TEST_F(ModifyMode, LongValuesSurviveACommitOfAnotherField)
+{
+    const std::string longPassword(33000, 'p');
+    const std::string longURL = "https://long.example/" + std::string(40000, 'u');
+    writeInfoFile({"Web Mail"}, {{"Web Mail", "Long", "login", longPassword, longURL, {}}});
+    open();
+    window->show();
+    for (bool showPassword : {false, true}) {
+        SCOPED_TRACE(showPassword ? "password shown" : "password masked");
+        window->cbShowPw->setChecked(showPassword);
+        select(group(0));
+        editItem(0, 0);
+        window->edtLogin->setText(showPassword ? "login2" : "login1");
+        window->btnChgClick();
+        const auto tables = reread();
+        const TDetail* stored = find(*tables, "Long");
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->Login, showPassword ? "login2" : "login1");
+        EXPECT_EQ(stored->Password.size(), longPassword.size());
+        EXPECT_EQ(stored->URL.size(), longURL.size());
+    }
+}
+
 TEST_F(ModifyMode, TickingShowPasswordReplacesATypedPassword)
 {
     editItem(0, 1);
