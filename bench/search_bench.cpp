@@ -7,8 +7,8 @@
 
 #include "../tests/support/fake_platform.h"
 #include "sample_tables.h"
+#include "window_bench_main.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -61,12 +61,5 @@ BENCHMARK(BM_SearchClick)->Arg(int(SearchField::Title))->Arg(int(SearchField::De
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

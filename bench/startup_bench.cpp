@@ -5,8 +5,8 @@
 
 #include "../tests/support/fake_platform.h"
 #include "sample_tables.h"
+#include "window_bench_main.h"
 
-#include <QApplication>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,12 +56,5 @@ BENCHMARK(BM_MainWindowWith2500Items)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

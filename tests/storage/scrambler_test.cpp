@@ -1,5 +1,7 @@
 #include "storage/scrambler.h"
+
 #include "storage/scrambler_append.h"
+#include "support/reference_scrambler.h"
 
 #include <gtest/gtest.h>
 
@@ -54,48 +56,6 @@ TEST(Scrambler, TrailingEscapeIsDropped)
     EXPECT_EQ(UnscrambleString(kKey, "\x07"), "");
     const std::string scrambled = ScrambleString(kKey, "ab");
     EXPECT_EQ(UnscrambleString(kKey, scrambled + "\x07"), "ab");
-}
-
-// The rules, one character at a time, as plainly as they are stated.
-std::string referenceScramble(std::string_view key, std::string_view text)
-{
-    std::string out;
-    size_t p = 0;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 128) {
-            out += '\x07';
-            out += ch;
-        } else {
-            const int x = c ^ static_cast<unsigned char>(key[p]);
-            out += static_cast<char>(x >= 32 ? x : c + 127);
-        }
-        p = (p + 1) % key.size();
-    }
-    return out;
-}
-
-std::string referenceUnscramble(std::string_view key, std::string_view text)
-{
-    std::string out;
-    size_t p = 0;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == 7) {
-            if (i + 1 == text.size())
-                break;
-            out += text[i + 1];
-            i += 2;
-        } else if (c >= 128) {
-            out += static_cast<char>(c - 127);
-            ++i;
-        } else {
-            out += static_cast<char>(c ^ static_cast<unsigned char>(key[p]));
-            ++i;
-        }
-        p = (p + 1) % key.size();
-    }
-    return out;
 }
 
 // Long runs of plain ASCII are done a block at a time: the result must not

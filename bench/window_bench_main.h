@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+// Runs the benchmarks of a program that drives windows: they need an
+// application object, on the offscreen platform so no display is needed.
+inline int RunWindowBenchmarks(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
