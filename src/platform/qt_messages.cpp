@@ -18,6 +18,8 @@ int showBox(QMessageBox::Icon icon, const std::string& text, QMessageBox::Standa
             QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, applicationTitle(), QString::fromStdString(text), buttons, boxOwner());
+    // A message may quote an item's title: show it as typed, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return box.exec();
 }

@@ -33,6 +33,7 @@ struct SeenBox {
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Runs `show`, reads the box it opens and presses `press` on it.
@@ -43,7 +44,8 @@ SeenBox watchBox(const std::function<void()>& show, QMessageBox::StandardButton 
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        seen = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        seen = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                box->textFormat()};
         if (QAbstractButton* button = box->button(press))
             button->click();
         else
@@ -74,6 +76,15 @@ TEST_F(QtMessagesTest, BoxesCarryTheApplicationTitleTheTextAndTheirButtons)
     EXPECT_EQ(failed.text, QStringLiteral("Unable to write to /x/user.dat"));
     EXPECT_EQ(failed.icon, QMessageBox::Critical);
     EXPECT_EQ(failed.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+TEST_F(QtMessagesTest, TextThatLooksLikeMarkupIsShownAsTyped)
+{
+    const std::string text = "The item \"<b>Bank</b>\" cannot be saved.";
+    const SeenBox failed = watchBox([&] { messages.error(text); }, QMessageBox::Ok);
+    ASSERT_TRUE(failed.shown);
+    EXPECT_EQ(failed.text, QString::fromStdString(text));
+    EXPECT_EQ(failed.format, Qt::PlainText);
 }
 
 TEST_F(QtMessagesTest, BeforeTheProgramNamesItselfTheCaptionIsTheProgramFileName)
