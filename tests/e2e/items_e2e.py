@@ -19,64 +19,20 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_session  # noqa: E402
 from e2e_session import check, wait_for  # noqa: E402
+from info_file import plain_lines, write_info_file  # noqa: E402
 
 PASSWORD = "e2e-entry"
-KEY = os.environ.get("QUILLOCK_SCRAMBLER_KEY", "qd5182").encode("latin-1")
 NEW_TITLE = "Bank e2e"
 NEW_LOGIN = "e2e-user"
 NEW_URL = "https://bank.example/"
 
 
-# ---- The info file, scrambled as the program writes it ----------------------
-
-def scramble(line: bytes) -> bytes:
-    out = bytearray()
-    for i, c in enumerate(line):
-        if c >= 128:
-            out += bytes([7, c])
-        else:
-            x = c ^ KEY[i % len(KEY)]
-            out.append(x if x >= 32 else c + 127)
-    return bytes(out)
-
-
-def unscramble(line: bytes) -> bytes:
-    out = bytearray()
-    i = p = 0
-    while i < len(line):
-        c = line[i]
-        if c == 7:
-            if i + 1 >= len(line):
-                break
-            out.append(line[i + 1])
-            i += 2
-        elif c >= 128:
-            out.append(c - 127)
-            i += 1
-        else:
-            out.append(KEY[p % len(KEY)] ^ c)
-            i += 1
-        p += 1
-    return bytes(out)
-
-
-def write_info_file(path, groups):
-    lines = [b"Cofferly Info File", b"100"]
-    for name, items in groups:
-        lines.append(b"<Group=" + name + b">")
-        for title, login, password, url in items:
-            lines += [b"<Title=" + title + b">", b"<Login=" + login + b">",
-                      b"<Password=" + password + b">", b"<URL=" + url + b">",
-                      b"<Dscp>", b"</Dscp>"]
-        lines.append(b"</Group>")
-    with open(path, "wb") as f:
-        f.write(b"".join(scramble(l) + b"\r\n" for l in lines))
-
+# ---- What the program stored ------------------------------------------------
 
 def items_in_info_file(path):
     """Title -> (group, login, password, url) of every item in the file."""
     with open(path, "rb") as f:
-        lines = [unscramble(l).decode("latin-1") for l in f.read().split(b"\r\n") if l]
+        lines = [line.decode("latin-1") for line in plain_lines(f.read())]
     items, group, current = {}, None, {}
     for line in lines:
         low = line.lower()

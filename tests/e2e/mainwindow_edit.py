@@ -4,64 +4,18 @@ mode", change the login name, select another item (which commits the edit
 into the item that was being edited), end the program, start it again, log
 in and find the change, in the info file and in the window."""
 
-import os
 
 import e2e_session
 from e2e_session import check
+from info_file import plain_lines, write_info_file
 
 PASSWORD = "Edit-Pass.7"
-KEY = os.environ.get("QUILLOCK_SCRAMBLER_KEY", "qd5182").encode("latin-1")
-
-
-# ---- The info file, scrambled as the program writes it ----------------------
-
-def scramble(line):
-    out = bytearray()
-    for i, c in enumerate(line):
-        if c >= 128:
-            out += bytes([7, c])
-        else:
-            x = c ^ KEY[i % len(KEY)]
-            out.append(x if x >= 32 else c + 127)
-    return bytes(out)
-
-
-def unscramble(line):
-    out = bytearray()
-    i = p = 0
-    while i < len(line):
-        c = line[i]
-        if c == 7:
-            if i + 1 >= len(line):
-                break
-            out.append(line[i + 1])
-            i += 2
-        elif c >= 128:
-            out.append(c - 127)
-            i += 1
-        else:
-            out.append(KEY[p % len(KEY)] ^ c)
-            i += 1
-        p += 1
-    return bytes(out)
-
-
-def write_info_file(path, groups):
-    lines = [b"Cofferly Info File", b"100"]
-    for name, items in groups:
-        lines.append(b"<Group=" + name + b">")
-        for title, login, password, url in items:
-            lines += [b"<Title=" + title + b">", b"<Login=" + login + b">",
-                      b"<Password=" + password + b">", b"<URL=" + url + b">", b"<Dscp>", b"</Dscp>"]
-        lines.append(b"</Group>")
-    with open(path, "wb") as f:
-        f.write(b"".join(scramble(line) + b"\r\n" for line in lines))
 
 
 def logins_in_info_file(data):
     """Title -> login of every item in the file's bytes."""
     logins, title = {}, None
-    for line in (unscramble(l) for l in data.split(b"\r\n") if l):
+    for line in plain_lines(data):
         if line.lower().startswith(b"<title="):
             title = line[7:-1].decode()
         elif line.lower().startswith(b"<login=") and title is not None:
