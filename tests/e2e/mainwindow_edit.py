@@ -4,7 +4,6 @@ mode", change the login name, select another item (which commits the edit
 into the item that was being edited), end the program, start it again, log
 in and find the change, in the info file and in the window."""
 
-
 import e2e_session
 from e2e_session import check
 from info_file import plain_lines, write_info_file
