@@ -22,6 +22,14 @@ QFont boldFont(QFont font)
     return font;
 }
 
+// Explicitly not bold: a font that leaves the weight unset would inherit the
+// bold of the group box that holds the control.
+QFont plainFont(QFont font)
+{
+    font.setBold(false);
+    return font;
+}
+
 } // namespace
 
 TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
@@ -38,7 +46,7 @@ TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
     cbDigit = new QCheckBox(QStringLiteral("0--9"), GroupBox1);
     auto* classes = new QVBoxLayout(GroupBox1);
     for (QCheckBox* box : {cbCapLetter, cbLowLetter, cbDigit}) {
-        box->setFont(font()); // the caption is bold, the boxes are not
+        box->setFont(plainFont(font())); // the caption is bold, the boxes are not
         box->setChecked(true);
         classes->addWidget(box);
     }
@@ -52,7 +60,7 @@ TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
     auto* lengths = new QGridLayout(GroupBox2);
     for (QWidget* w : {static_cast<QWidget*>(edtMin), static_cast<QWidget*>(edtMax),
                        static_cast<QWidget*>(lblMin), static_cast<QWidget*>(lblMax)})
-        w->setFont(font());
+        w->setFont(plainFont(font()));
     lblMin->setBuddy(edtMin);
     lblMax->setBuddy(edtMax);
     lengths->addWidget(lblMin, 0, 0);

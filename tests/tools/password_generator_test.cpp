@@ -4,6 +4,8 @@
 #include "support/fake_platform.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -105,6 +107,23 @@ TEST_F(PwGenWindow, StartsWithEveryClassAndSixToEight)
     for (QChar c : password)
         EXPECT_TRUE(c.isDigit() || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << c.unicode();
     EXPECT_TRUE(fake.messages.all.empty());
+}
+
+// The two group captions, the "Password" caption and the buttons are bold;
+// what stands inside the groups is not.
+TEST_F(PwGenWindow, OnlyTheCaptionsAndButtonsAreBold)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{window.GroupBox1, window.GroupBox2, window.lblPassword,
+                                                      window.Button1, window.Button2, window.Button3})
+        EXPECT_TRUE(w->font().bold()) << w->metaObject()->className();
+    std::vector<QWidget*> plain = {window.cbCapLetter, window.cbLowLetter, window.cbDigit, window.edtMin,
+                                   window.edtMax, window.edtPw};
+    for (QLabel* label : window.GroupBox2->findChildren<QLabel*>())
+        plain.push_back(label);
+    ASSERT_EQ(plain.size(), 8u); // "Minimum" and "Maximum"
+    for (QWidget* w : plain)
+        EXPECT_FALSE(w->font().bold()) << w->metaObject()->className() << " "
+                                       << w->property("text").toString().toStdString();
 }
 
 TEST_F(PwGenWindow, EmptiedLengthFieldsGetTheirFirstValuesBack)
