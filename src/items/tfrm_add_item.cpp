@@ -223,5 +223,14 @@ void TfrmAddItem::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // No button is the default, but Enter on a button that has the focus
+    // presses it, as Space does. Enter in a field still does nothing.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            event->accept();
+            button->click();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }

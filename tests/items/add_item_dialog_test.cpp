@@ -124,6 +124,30 @@ TEST_F(AddItemDialog, TheCloseBoxAsksLikeCancelAndEscapeOrEnterDoNothing)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+// Enter presses the button that has the focus, as Space does; in a field it
+// does nothing (above).
+TEST_F(AddItemDialog, EnterPressesTheFocusedButton)
+{
+    dialog.edtTitle->setText("t");
+    dialog.btnClear->setFocus();
+    QTest::keyClick(dialog.btnClear, Qt::Key_Return);
+    EXPECT_TRUE(dialog.edtTitle->text().isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.edtTitle->setText("t");
+    fake.messages.answers = {false};
+    dialog.btnCancel->setFocus();
+    QTest::keyClick(dialog.btnCancel, Qt::Key_Enter);
+    EXPECT_EQ(fake.messages.asked, std::vector<std::string>{TfrmAddItem::DiscardQuestion});
+    EXPECT_TRUE(dialog.isVisible());
+
+    type("t", "l", "p");
+    dialog.btnOK->setFocus();
+    QTest::keyClick(dialog.btnOK, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(AddItemDialog, ClearAllEmptiesTheFieldsOnly)
 {
     type("t", "l", "p");
