@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,4 +155,18 @@ QString TfrmPwGen::GeneratePassword()
 {
     Button2Click();
     return edtPw->text();
+}
+
+void TfrmPwGen::keyPressEvent(QKeyEvent* event)
+{
+    // No button is the default, but Enter on a button that has the focus
+    // presses it, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            event->accept();
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }

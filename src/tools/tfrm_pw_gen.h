@@ -43,6 +43,9 @@ public:
     // before when Generate refused.
     QString GeneratePassword();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     Platform& platform_;
 };

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -258,6 +259,27 @@ TEST_F(PwGenWindow, CopyAndExitCopiesTheFieldAndKeepsTheSettings)
     EXPECT_EQ(window.edtPw->text(), "typed by hand");
     EXPECT_EQ(window.edtMin->text(), "10");
     EXPECT_EQ(window.edtMax->text(), "12");
+}
+
+// Enter presses the button that has the focus; in a length field it
+// neither generates nor closes.
+TEST_F(PwGenWindow, EnterPressesTheFocusedButtonOnly)
+{
+    window.show();
+    window.edtMin->setFocus();
+    QTest::keyClick(window.edtMin, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.edtPw->text().isEmpty());
+
+    window.Button2->setFocus();
+    QTest::keyClick(window.Button2, Qt::Key_Return);
+    EXPECT_FALSE(window.edtPw->text().isEmpty());
+    EXPECT_TRUE(window.isVisible());
+
+    window.Button1->setFocus();
+    QTest::keyClick(window.Button1, Qt::Key_Enter);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(fake.clipboard.value, window.edtPw->text());
 }
 
 TEST_F(PwGenWindow, ExitAndAnEmptyCopyLeaveTheClipboardAlone)
