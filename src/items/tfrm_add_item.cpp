@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <limits>
 
 namespace {
 
@@ -65,6 +66,10 @@ TfrmAddItem::TfrmAddItem(Platform& platform, QWidget* parent)
                            static_cast<QWidget*>(edtPw), static_cast<QWidget*>(edtURL),
                            static_cast<QWidget*>(memoDscp)})
         field->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // No length limit: a line edit would cut a pasted or generated value at
+    // 32767 characters without a word.
+    for (QLineEdit* field : {edtTitle, edtLogin, edtPw, edtURL})
+        field->setMaxLength(std::numeric_limits<int>::max());
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setGeometry(16, 352, 97, 25);

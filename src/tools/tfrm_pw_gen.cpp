@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -73,6 +74,9 @@ TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
     lblPassword = new QLabel(QStringLiteral("Password"), this);
     lblPassword->setFont(boldFont(lblPassword->font()));
     edtPw = new QLineEdit(this);
+    // There is no upper limit on the length: a line edit would cut a longer
+    // password at 32767 characters.
+    edtPw->setMaxLength(std::numeric_limits<int>::max());
     edtPw->setMinimumWidth(320);
     lblPassword->setBuddy(edtPw);
 

@@ -163,6 +163,30 @@ TEST_F(AddItemCommand, RandomFillsThePasswordFromTheGenerator)
     EXPECT_EQ(pwGen->edtPw->text(), generated);
 }
 
+// No field limits its length: long values reach the record whole.
+TEST_F(AddItemCommand, LongValuesAreStoredWhole)
+{
+    open();
+    pwGen->edtMin->setText("40000");
+    pwGen->edtMax->setText("40000");
+    const QString title(33000, QLatin1Char('t'));
+    const QString login(40000, QLatin1Char('l'));
+    const QString url(50000, QLatin1Char('u'));
+    select(group(0));
+    ASSERT_TRUE(addThroughDialog([&](TfrmAddItem& d) {
+        d.edtTitle->setText(title);
+        d.edtLogin->setText(login);
+        d.edtURL->setText(url);
+        d.btnRandomClick();
+    }));
+    const TDetail& added = tables().Details[tables().DetailCount];
+    EXPECT_EQ(added.Title.size(), 33000u);
+    EXPECT_EQ(added.Login.size(), 40000u);
+    EXPECT_EQ(added.Password.size(), 40000u);
+    EXPECT_EQ(added.URL.size(), 50000u);
+    EXPECT_EQ(window->edtHide->text().size(), 40000);
+}
+
 TEST_F(AddItemCommand, TheLimitOf2500Items)
 {
     std::vector<StoredItem> items;

@@ -161,7 +161,10 @@ TEST_F(PwGenWindow, AcceptsLeadingBlanksHexAndAReversedRange)
         const char *minimum, *maximum;
         int shortest, longest;
     };
-    const Case cases[] = {{"  5", "5", 5, 5}, {"$5", "0x5", 5, 5}, {"8", "6", 6, 8}, {"12", "12", 12, 12}};
+    // No upper limit: a very long password stays whole in the field.
+    const Case cases[] = {{"  5", "5", 5, 5},    {"$5", "0x5", 5, 5},
+                          {"8", "6", 6, 8},      {"12", "12", 12, 12},
+                          {"40000", "40000", 40000, 40000}};
     for (const Case& c : cases) {
         setLengths(c.minimum, c.maximum);
         for (int i = 0; i < 50; ++i) {
