@@ -33,6 +33,32 @@ TEST_F(ClipboardCommands, PasswordCopiesCopyTheStoredPasswordNeverTheMask)
     EXPECT_EQ(fake.clipboard.value, "secret1");
 }
 
+// A click on a copy button takes the focus: leaving the field being edited
+// commits the item first, so the copy reads what was just stored.
+TEST_F(ClipboardCommands, ACopyButtonClickedWhileEditingCopiesTheCommittedValue)
+{
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    select(item(0, 0));
+    window->cbModify->setChecked(true);
+
+    window->edtPw->setFocus();
+    window->edtPw->setText("typed pw");
+    QTest::mouseClick(window->btnPwCpy, Qt::LeftButton);
+    EXPECT_FALSE(window->cbModify->isChecked());
+    EXPECT_EQ(fake.clipboard.value, "typed pw");
+    EXPECT_EQ(tables().Details[1].Password, "typed pw");
+
+    window->cbModify->setChecked(true);
+    window->edtLogin->setFocus();
+    window->edtLogin->setText("typed login");
+    QTest::mouseClick(window->btnLgnCpy, Qt::LeftButton);
+    EXPECT_EQ(fake.clipboard.value, "typed login");
+    EXPECT_EQ(tables().Details[1].Login, "typed login");
+    EXPECT_EQ(reread()->Details[1].Login, "typed login");
+}
+
 TEST_F(ClipboardCommands, LoginAndUrlCopies)
 {
     open();
