@@ -88,6 +88,8 @@ TfrmAddItem::TfrmAddItem(Platform& platform, QWidget* parent)
 
     lblGroup = new QLabel(this);
     lblGroup->setFont(labelFont);
+    // The group's name as typed: a name that looks like markup is no markup.
+    lblGroup->setTextFormat(Qt::PlainText);
     lblGroup->setGeometry(104, 16, 409, 17);
     label("Group Name", 16, 16, nullptr);
     label("Title", 64, 40, edtTitle);

@@ -46,6 +46,17 @@ TEST_F(AddItemDialog, OpeningClearsTheFieldsAndShowsTheGroup)
     EXPECT_EQ(dialog.windowTitle(), "Add Item");
 }
 
+// A group name that looks like markup is shown as typed, every character.
+TEST_F(AddItemDialog, TheGroupNameIsShownAsTyped)
+{
+    dialog.hide();
+    const QString name = QStringLiteral("<b>Bank</b> &amp; <i>Co</i>");
+    dialog.groupName = name;
+    dialog.show();
+    EXPECT_EQ(dialog.lblGroup->text(), name);
+    EXPECT_GE(dialog.lblGroup->sizeHint().width(), dialog.lblGroup->fontMetrics().horizontalAdvance(name));
+}
+
 TEST_F(AddItemDialog, OkNeedsTitleLoginAndPassword)
 {
     const std::array<const char*, 3> missing[] = {{"", "l", "p"}, {"t", "", "p"}, {"t", "l", ""}, {"", "", ""}};
