@@ -8,6 +8,7 @@
 
 #include "support/fake_platform.h"
 #include "support/recording_sink.h"
+#include "support/stored_items.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,11 +21,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct StoredItem {
-    std::string group, title, login, password, url;
-    std::vector<std::string> dscp;
-};
 
 // The main window over a data folder of its own, with the tool windows the
 // start-up sequence makes, on recording platform doubles.
@@ -42,33 +38,9 @@ protected:
         };
     }
 
-    static std::unique_ptr<ItemTables> makeTables(const std::vector<std::string>& groups,
-                                                  const std::vector<StoredItem>& items)
-    {
-        auto tables = std::make_unique<ItemTables>();
-        for (const auto& g : groups)
-            AppendGroup(*tables, g);
-        for (const auto& item : items) {
-            TDetail& d = tables->Details[++tables->DetailCount];
-            d.Title = item.title;
-            d.Login = item.login;
-            d.Password = item.password;
-            d.URL = item.url;
-            d.Group = item.group;
-            d.Dscp = item.dscp;
-        }
-        return tables;
-    }
-
     void writeInfoFile(const std::vector<std::string>& groups, const std::vector<StoredItem>& items)
     {
-        writeBytes(FormatInfoFile(*makeTables(groups, items)));
-    }
-    void writeBytes(const std::string& bytes)
-    {
-        QFile file(infoPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes.data(), qint64(bytes.size()));
+        WriteFileBytes(infoPath(), FormatInfoFile(*MakeTables(groups, items)));
     }
     QString infoPath() const { return dir.filePath(QString::fromLatin1(InfoFile::FileName)); }
     QByteArray infoBytes() const

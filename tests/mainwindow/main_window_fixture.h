@@ -5,6 +5,7 @@
 
 #include "support/fake_platform.h"
 #include "support/recording_sink.h"
+#include "support/stored_items.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,11 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct StoredItem {
-    std::string group, title, login, password, url;
-    std::vector<std::string> dscp;
-};
 
 // A main window over a data folder of its own, on recording platform doubles.
 class MainWindowTest : public ::testing::Test {
@@ -42,28 +38,10 @@ public:
 
     void writeInfoFile(const std::vector<std::string>& groups, const std::vector<StoredItem>& items)
     {
-        auto tables = std::make_unique<ItemTables>();
-        for (const auto& g : groups)
-            AppendGroup(*tables, g);
-        for (const auto& item : items) {
-            TDetail d;
-            d.Title = item.title;
-            d.Login = item.login;
-            d.Password = item.password;
-            d.URL = item.url;
-            d.Group = item.group;
-            d.Dscp = item.dscp;
-            tables->Details[++tables->DetailCount] = d;
-        }
-        writeBytes(FormatInfoFile(*tables));
+        writeBytes(FormatInfoFile(*MakeTables(groups, items)));
     }
 
-    void writeBytes(const std::string& bytes)
-    {
-        QFile file(infoPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes.data(), qint64(bytes.size()));
-    }
+    void writeBytes(const std::string& bytes) { WriteFileBytes(infoPath(), bytes); }
 
     QString infoPath() const { return dir.filePath(QString::fromLatin1(InfoFile::FileName)); }
 
