@@ -1,5 +1,6 @@
 #include "items/tfrm_add_item.h"
 
+#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/memo_text.h"
 #include "platform/text.h"
@@ -14,16 +15,6 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <limits>
-
-namespace {
-
-QFont pixelFont(QFont font, int pixels)
-{
-    font.setPixelSize(pixels);
-    return font;
-}
-
-} // namespace
 
 TfrmAddItem::TfrmAddItem(Platform& platform, QWidget* parent)
     : QDialog(parent)

@@ -4,6 +4,7 @@
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
 #include "mainwindow/tree_splitter.h"
+#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/text.h"
 #include "storage/info_file.h"
@@ -33,14 +34,6 @@ namespace {
 
 const char kTrayIconFile[] = "cofrIcon.ico";
 const char kTrayTip[] = "Cofferly";
-
-QFont pixelFont(const QFont& base, int pixels, bool bold = false)
-{
-    QFont font(base);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 template <typename W> W* named(W* widget, const char* name)
 {

@@ -1,5 +1,6 @@
 #include "tools/tfrm_about.h"
 
+#include "platform/fonts.h"
 #include "platform/guard.h"
 
 #include <QApplication>
@@ -13,16 +14,6 @@
 #ifndef QUILLOCK_WEB_SITE
 #define QUILLOCK_WEB_SITE "https://quillock.invalid/"
 #endif
-
-namespace {
-
-QFont pixelFont(QFont font, int pixels)
-{
-    font.setPixelSize(pixels);
-    return font;
-}
-
-} // namespace
 
 QString TfrmAbout::webSite()
 {

@@ -1,5 +1,6 @@
 #include "tools/tfrm_pw_gen.h"
 
+#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/text.h"
 #include "tools/password_generator.h"
@@ -16,24 +17,6 @@
 #include <QVBoxLayout>
 #include <limits>
 
-namespace {
-
-QFont boldFont(QFont font)
-{
-    font.setBold(true);
-    return font;
-}
-
-// Explicitly not bold: a font that leaves the weight unset would inherit the
-// bold of the group box that holds the control.
-QFont plainFont(QFont font)
-{
-    font.setBold(false);
-    return font;
-}
-
-} // namespace
-
 TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
     : QDialog(parent)
     , platform_(platform)
@@ -42,19 +25,19 @@ TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Password Generator"));
 
     GroupBox1 = new QGroupBox(QStringLiteral("Allowed characters"), this);
-    GroupBox1->setFont(boldFont(GroupBox1->font()));
+    GroupBox1->setFont(weightedFont(GroupBox1->font(), true));
     cbCapLetter = new QCheckBox(QStringLiteral("UpperCase Letters"), GroupBox1);
     cbLowLetter = new QCheckBox(QStringLiteral("Lower Letters"), GroupBox1);
     cbDigit = new QCheckBox(QStringLiteral("0--9"), GroupBox1);
     auto* classes = new QVBoxLayout(GroupBox1);
     for (QCheckBox* box : {cbCapLetter, cbLowLetter, cbDigit}) {
-        box->setFont(plainFont(font())); // the caption is bold, the boxes are not
+        box->setFont(weightedFont(font(), false)); // the caption is bold, the boxes are not
         box->setChecked(true);
         classes->addWidget(box);
     }
 
     GroupBox2 = new QGroupBox(QStringLiteral("Password Length"), this);
-    GroupBox2->setFont(boldFont(GroupBox2->font()));
+    GroupBox2->setFont(weightedFont(GroupBox2->font(), true));
     edtMin = new QLineEdit(QStringLiteral("6"), GroupBox2);
     edtMax = new QLineEdit(QStringLiteral("8"), GroupBox2);
     auto* lblMin = new QLabel(QStringLiteral("Minimum"), GroupBox2);
@@ -62,7 +45,7 @@ TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
     auto* lengths = new QGridLayout(GroupBox2);
     for (QWidget* w : {static_cast<QWidget*>(edtMin), static_cast<QWidget*>(edtMax),
                        static_cast<QWidget*>(lblMin), static_cast<QWidget*>(lblMax)})
-        w->setFont(plainFont(font()));
+        w->setFont(weightedFont(font(), false));
     lblMin->setBuddy(edtMin);
     lblMax->setBuddy(edtMax);
     lengths->addWidget(lblMin, 0, 0);
@@ -72,7 +55,7 @@ TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
     lengths->setRowStretch(2, 1);
 
     lblPassword = new QLabel(QStringLiteral("Password"), this);
-    lblPassword->setFont(boldFont(lblPassword->font()));
+    lblPassword->setFont(weightedFont(lblPassword->font(), true));
     edtPw = new QLineEdit(this);
     // There is no upper limit on the length: a line edit would cut a longer
     // password at 32767 characters.
@@ -84,7 +67,7 @@ TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
     Button1 = new QPushButton(QStringLiteral("Copy&&Exit"), this);
     Button3 = new QPushButton(QStringLiteral("Exit"), this);
     for (QPushButton* b : {Button2, Button1, Button3}) {
-        b->setFont(boldFont(b->font()));
+        b->setFont(weightedFont(b->font(), true));
         b->setAutoDefault(false);
     }
 
