@@ -1,5 +1,6 @@
 #include "items/tfrm_add_item.h"
 
+#include "platform/focused_button.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/memo_text.h"
@@ -221,14 +222,6 @@ void TfrmAddItem::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // No button is the default, but Enter on a button that has the focus
-    // presses it, as Space does. Enter in a field still does nothing.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
-            event->accept();
-            button->click();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressFocusedButtonOnEnter(this, event))
+        QDialog::keyPressEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "tools/tfrm_pw_gen.h"
 
+#include "platform/focused_button.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/text.h"
@@ -146,14 +147,6 @@ QString TfrmPwGen::GeneratePassword()
 
 void TfrmPwGen::keyPressEvent(QKeyEvent* event)
 {
-    // No button is the default, but Enter on a button that has the focus
-    // presses it, as Space does.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
-            event->accept();
-            button->click();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressFocusedButtonOnEnter(this, event))
+        QDialog::keyPressEvent(event);
 }
