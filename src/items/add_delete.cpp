@@ -5,13 +5,13 @@
 #include "items/tfrm_add_item.h"
 #include "platform/guard.h"
 #include "platform/text.h"
+#include "storage/item_store.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>
 
 namespace {
 
-const char kMaxLimitMessage[] = "You cannot add items because of the max limit.";
 const char kDeleteQuestion[] = "Delete this item?";
 
 } // namespace
@@ -24,7 +24,7 @@ void TfrmMain::btnAddItemClick()
     if (!groupNode || groupNode->parent() || !frmAddItem)
         return;
     const int g = treCntn->indexOfTopLevelItem(groupNode);
-    if (g < 0 || g >= tables().GroupCount)
+    if (g < 0 || g >= store_->groupCount())
         return;
 
     frmAddItem->groupName = groupNode->text(0);
@@ -32,24 +32,22 @@ void TfrmMain::btnAddItemClick()
     if (frmAddItem->exec() != QDialog::Accepted)
         return;
 
-    if (tables().DetailCount + 1 > MaxDetails) {
-        platform_.messages.beep();
-        platform_.messages.inform(kMaxLimitMessage);
+    ItemFields fields;
+    fields.Title = fromUiText(frmAddItem->edtTitle->text());
+    fields.Login = fromUiText(frmAddItem->edtLogin->text());
+    fields.Password = fromUiText(frmAddItem->edtPw->text());
+    fields.URL = fromUiText(frmAddItem->edtURL->text());
+    fields.Dscp = frmAddItem->descriptionLines();
+    // The record has its code before its node is selected: the selection
+    // looks the record up by it.
+    const StoreOutcome outcome = store_->addItem(g, std::move(fields), platform_.messages);
+    if (!outcome) {
+        if (outcome.refusal == Refusal::ItemTableFull)
+            platform_.messages.beep();
+        if (*outcome.message())
+            platform_.messages.inform(outcome.message());
         return;
     }
-
-    TDetail record;
-    record.Group = tables().Groups[g];
-    record.Title = fromUiText(frmAddItem->edtTitle->text());
-    record.Login = fromUiText(frmAddItem->edtLogin->text());
-    record.Password = fromUiText(frmAddItem->edtPw->text());
-    record.URL = fromUiText(frmAddItem->edtURL->text());
-    record.Dscp = frmAddItem->descriptionLines();
-    const int place = groupNode->childCount();
-    // The code is set before the node is selected: the selection looks the
-    // record up by it.
-    if (AppendDetail(tables(), std::move(record), g, place) == 0)
-        return;
     QTreeWidgetItem* node = makeItemNode(frmAddItem->edtTitle->text());
     groupNode->addChild(node);
 
@@ -57,7 +55,6 @@ void TfrmMain::btnAddItemClick()
     groupNode->setExpanded(true);
     treCntn->scrollToItem(node);
     treCntn->setCurrentItem(node);
-    SaveInfoFile();
 }
 
 void TfrmMain::btnDelItemClick()
@@ -72,8 +69,6 @@ void TfrmMain::btnDelItemClick()
     QTreeWidgetItem* groupNode = node ? node->parent() : nullptr;
     if (!groupNode)
         return;
-    const int g = treCntn->indexOfTopLevelItem(groupNode);
-    const int p = groupNode->indexOfChild(node);
     const int k = FindDetailByNode(node);
     if (k == 0)
         return;
@@ -81,9 +76,9 @@ void TfrmMain::btnDelItemClick()
     // The tables are whole again before the node goes, so that the node the
     // tree selects next finds its own record. An edit in progress belongs
     // to the deleted item: the main window drops it when the node goes.
-    RemoveDetail(tables(), k, g, p);
+    if (!store_->removeItem(k, platform_.messages))
+        return;
     delete node;
-    SaveInfoFile();
 }
 
 void TfrmMain::mnuAddItemClick()

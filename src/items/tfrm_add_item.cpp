@@ -5,7 +5,7 @@
 #include "platform/guard.h"
 #include "platform/memo_text.h"
 #include "platform/text.h"
-#include "storage/info_file.h"
+#include "storage/item_rules.h"
 #include "tools/tfrm_pw_gen.h"
 
 #include <QCloseEvent>
@@ -134,13 +134,14 @@ void TfrmAddItem::btnOKClick()
             return;
         }
     }
-    for (const std::string& line : descriptionLines()) {
-        if (!IsStorableDescriptionLine(line)) {
-            platform_.messages.beep();
-            platform_.messages.inform(UnstorableLineMessage);
-            memoDscp->setFocus();
-            return;
-        }
+    const Refusal refusal =
+        CheckItemFields(fromUiText(edtTitle->text()), fromUiText(edtLogin->text()), fromUiText(edtPw->text()),
+                        fromUiText(edtURL->text()), descriptionLines());
+    if (refusal != Refusal::None) {
+        platform_.messages.beep();
+        platform_.messages.inform(RefusalMessage(refusal));
+        memoDscp->setFocus();
+        return;
     }
     InputPending = false;
     setResult(QDialog::Accepted);

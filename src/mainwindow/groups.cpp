@@ -4,6 +4,7 @@
 
 #include "mainwindow/tree_hooks.h"
 #include "platform/text.h"
+#include "storage/item_store.h"
 
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
@@ -11,9 +12,6 @@
 namespace {
 
 const char kNewGroupName[] = "Input Group Name Here";
-const char kEmptyFieldMessage[] = "Title and Login Name and Password should not be empty!";
-const char kNameInUseMessage[] =
-    "There is already a group of this name. Please choose another name.";
 const char kLineBreakMessage[] =
     "A field cannot hold a line break: the info file keeps each field on one line. "
     "Please change that field.";
@@ -51,19 +49,19 @@ void TfrmMain::btnDelGrpClick()
     QTreeWidgetItem* node = treCntn->currentItem();
     if (!node || node->parent())
         return;
-    if (node->childCount() > 0) {
-        platform_.messages.inform("This Group still has info itmes, delete the items first.");
-        return;
-    }
-    if (tables_->GroupCount == 1) {
-        platform_.messages.inform("Cannot delete the last group");
-        return;
-    }
     const int g = treCntn->indexOfTopLevelItem(node);
-    if (g < tables_->GroupCount)
-        RemoveGroup(*tables_, g);
+    if (g >= store_->groupCount()) {
+        // A new group whose name is still being typed: not in the file yet.
+        if (node->childCount() == 0)
+            delete node;
+        return;
+    }
+    const StoreOutcome outcome = store_->deleteGroup(g, platform_.messages);
+    if (!outcome) {
+        platform_.messages.inform(outcome.message());
+        return;
+    }
     delete node;
-    SaveInfoFile();
 }
 
 void TfrmMain::mnuAddGrpClick()
@@ -105,57 +103,46 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
         const int k = FindDetailByNode(node);
         if (k == 0)
             return;
-        if (name.empty()) {
-            platform_.messages.inform(kEmptyFieldMessage);
-            return;
-        }
         if (holdsLineBreak(text)) {
             platform_.messages.inform(kLineBreakMessage);
             return;
         }
-        tables_->Details[k].Title = name;
+        const StoreOutcome outcome = store_->setTitle(k, name, platform_.messages);
+        if (!outcome) {
+            platform_.messages.inform(outcome.message());
+            return;
+        }
         node->setText(0, text);
-        SaveInfoFile();
         return;
     }
 
     // The group at top-level position g is Groups[g]; a node past the end of
     // Groups is a new group that is being named.
     const int g = treCntn->indexOfTopLevelItem(node);
+    const bool isNew = g >= store_->groupCount();
     if (holdsLineBreak(text)) {
         platform_.messages.inform(kLineBreakMessage);
-        if (g >= tables_->GroupCount)
+        if (isNew)
             removeNodeWithoutGroup(node);
         return;
     }
-    if (g >= tables_->GroupCount) {
-        if (tables_->GroupCount >= MaxGroups) {
-            platform_.messages.inform("Group number exceeds limit");
+    const StoreOutcome outcome =
+        isNew ? store_->addGroup(name, platform_.messages) : store_->renameGroup(g, name, platform_.messages);
+    if (!outcome) {
+        platform_.messages.inform(outcome.message());
+        if (isNew)
             removeNodeWithoutGroup(node);
-            return;
-        }
-        if (GroupNameInUse(*tables_, name)) {
-            platform_.messages.inform(kNameInUseMessage);
-            removeNodeWithoutGroup(node);
-            return;
-        }
-        AppendGroup(*tables_, name);
-    } else {
-        if (GroupNameInUse(*tables_, name, g)) {
-            platform_.messages.inform(kNameInUseMessage);
-            node->setText(0, toUiText(tables_->Groups[g]));
-            return;
-        }
-        RenameGroup(*tables_, g, name);
+        else
+            node->setText(0, toUiText(store_->groupName(g)));
+        return;
     }
     node->setText(0, text);
-    SaveInfoFile();
 }
 
 void TfrmMain::removeNodeWithoutGroup(QTreeWidgetItem* node)
 {
     // Items under a node without an entry in Groups would never be saved.
-    if (!node || node->parent() || treCntn->indexOfTopLevelItem(node) < tables_->GroupCount)
+    if (!node || node->parent() || treCntn->indexOfTopLevelItem(node) < store_->groupCount())
         return;
     delete node;
 }

@@ -5,7 +5,7 @@
 #include "mainwindow/click_label.h"
 
 #include "platform/text.h"
-#include "storage/info_file.h"
+#include "storage/item_store.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,13 +18,9 @@
 namespace {
 
 const QString kMask = QStringLiteral("******");
-const char kEmptyFieldMessage[] = "Title and Login Name and Password should not be empty!";
 const char kLineBreakMessage[] =
     "A field cannot hold a line break: the info file keeps each field on one line. "
     "Please change that field.";
-const char kUnstorableLineMessage[] =
-    "A description line cannot read \"</Dscp>\": the info file uses that line to end the "
-    "description. Please change that line.";
 
 bool holdsLineBreak(const QString& text)
 {
@@ -97,30 +93,16 @@ TfrmMain::CommitResult TfrmMain::commitEdit()
     if (k == 0)
         return CommitResult::NoRecord;
 
-    // The info file cannot keep an item without login or password (the
-    // reader drops it whole at the next start), nor a description line that
-    // reads as the description's end: refuse them here, and store nothing.
-    const std::string login = fromUiText(edtLogin->text());
     const bool passwordUnchanged = edtPw->text() == kMask;
-    const std::string password = fromUiText(passwordUnchanged ? edtHide->text() : edtPw->text());
-    if (login.empty() || password.empty()) {
-        platform_.messages.inform(kEmptyFieldMessage);
-        if (login.empty())
-            edtLogin->setText(lblLogin->text());
-        if (password.empty())
-            edtPw->setText(lblPw->text());
-        return CommitResult::Refused;
-    }
-    // A pasted text may hold line breaks, which no field of the info file
-    // can keep: the save would be refused, and so would every later one
-    // while the record held them.
+    // A typed or pasted line break is refused where it was typed; a value
+    // read from the file with one is written back as it was read.
     const struct {
         QLineEdit* field;
         QLabel* shown;
     } oneLineFields[] = {{edtLogin, lblLogin}, {edtPw, lblPw}, {edtURL, lblURL}};
     bool lineBreak = false;
     for (const auto& f : oneLineFields) {
-        if (holdsLineBreak(f.field->text())) {
+        if (f.field->text() != f.shown->text() && holdsLineBreak(f.field->text())) {
             lineBreak = true;
             f.field->setText(f.shown->text());
         }
@@ -129,26 +111,30 @@ TfrmMain::CommitResult TfrmMain::commitEdit()
         platform_.messages.inform(kLineBreakMessage);
         return CommitResult::Refused;
     }
-    std::vector<std::string> lines = memoLines();
-    for (const auto& line : lines) {
-        if (!IsStorableDescriptionLine(line)) {
-            // The description stays as typed, so that the user can change
-            // that line as the message asks.
-            platform_.messages.inform(kUnstorableLineMessage);
-            return CommitResult::Refused;
+
+    const std::string login = fromUiText(edtLogin->text());
+    const std::string password = fromUiText(passwordUnchanged ? edtHide->text() : edtPw->text());
+    const StoreOutcome outcome = store_->commitItem(k, login, password, fromUiText(edtURL->text()),
+                                                    memoLines(), platform_.messages);
+    if (!outcome) {
+        platform_.messages.inform(outcome.message());
+        // An emptied field shows its stored value again; a refused
+        // description stays as typed, so that the user can change the line
+        // the message names.
+        if (outcome.refusal == Refusal::EmptyField) {
+            if (login.empty())
+                edtLogin->setText(lblLogin->text());
+            if (password.empty())
+                edtPw->setText(lblPw->text());
         }
+        return CommitResult::Refused;
     }
 
-    TDetail& record = tables_->Details[k];
-    record.Login = login;
+    const TDetail& record = store_->record(k);
     lblLogin->setText(edtLogin->text());
-    record.Password = password;
     edtHide->setText(toUiText(record.Password));
     lblPw->setText(edtPw->text());
-    record.URL = fromUiText(edtURL->text());
     lblURL->setText(edtURL->text());
-    record.Dscp = std::move(lines);
-    SaveInfoFile();
     cbModify->setChecked(false);
     return CommitResult::Stored;
 }

@@ -7,7 +7,7 @@
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/text.h"
-#include "storage/info_file.h"
+#include "storage/item_store.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,8 +47,7 @@ TfrmMain::TfrmMain(Platform& platform, const QString& dataDir, QWidget* parent)
     : QMainWindow(parent)
     , platform_(platform)
     , dataDir_(dataDir)
-    , tables_(std::make_unique<ItemTables>())
-    , infoFile_(std::make_unique<InfoFile>(QDir(dataDir).filePath(QString::fromLatin1(InfoFile::FileName))))
+    , store_(std::make_unique<ItemStore>(QDir(dataDir).filePath(QString::fromLatin1(InfoFile::FileName))))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillock"));
@@ -632,22 +631,19 @@ void TfrmMain::LoadInfoFile()
 {
     buildingTree_ = true;
     treCntn->clear();
-    tables_->clear();
-    infoFile_->load(*tables_, platform_.messages);
-    const auto groups = RecordsByGroup(*tables_);
+    store_->load(platform_.messages);
+    const ItemTables& tables = store_->tables();
+    const auto groups = RecordsByGroup(tables);
     // The nodes are built before they join the tree, which then takes them
     // in one step instead of one model update per node.
     QList<QTreeWidgetItem*> groupNodes;
-    groupNodes.reserve(tables_->GroupCount);
-    for (int g = 0; g < tables_->GroupCount; ++g) {
-        QTreeWidgetItem* groupNode = makeGroupNode(toUiText(tables_->Groups[g]));
+    groupNodes.reserve(tables.GroupCount);
+    for (int g = 0; g < tables.GroupCount; ++g) {
+        QTreeWidgetItem* groupNode = makeGroupNode(toUiText(tables.Groups[g]));
         QList<QTreeWidgetItem*> itemNodes;
         itemNodes.reserve(qsizetype(groups[g].size()));
-        int place = 0;
-        for (const int i : groups[g]) {
-            tables_->Details[i].NodeCode = NodeCode(g, place++);
-            itemNodes.append(makeItemNode(toUiText(tables_->Details[i].Title)));
-        }
+        for (const int i : groups[g])
+            itemNodes.append(makeItemNode(toUiText(tables.Details[i].Title)));
         groupNode->addChildren(itemNodes);
         groupNodes.append(groupNode);
     }
@@ -655,9 +651,14 @@ void TfrmMain::LoadInfoFile()
     buildingTree_ = false;
 }
 
+const ItemTables& TfrmMain::tables() const
+{
+    return store_->tables();
+}
+
 void TfrmMain::SaveInfoFile()
 {
-    infoFile_->save(*tables_, platform_.messages);
+    store_->save(platform_.messages);
 }
 
 int TfrmMain::FindDetailByNode(QTreeWidgetItem* node) const
@@ -668,14 +669,14 @@ int TfrmMain::FindDetailByNode(QTreeWidgetItem* node) const
     const int g = treCntn->indexOfTopLevelItem(group);
     if (g < 0)
         return 0;
-    return FindDetailByCode(*tables_, NodeCode(g, group->indexOfChild(node)));
+    return store_->recordAt(g, group->indexOfChild(node));
 }
 
 void TfrmMain::SelectDetailNode(int recordIndex)
 {
-    if (recordIndex < 1 || recordIndex > tables_->DetailCount)
+    if (!store_->validRecord(recordIndex))
         return;
-    const int32_t code = tables_->Details[recordIndex].NodeCode;
+    const int32_t code = store_->record(recordIndex).NodeCode;
     if (code < 0)
         return;
     QTreeWidgetItem* group = treCntn->topLevelItem(code / GroupStride);

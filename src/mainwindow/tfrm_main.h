@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-class InfoFile;
+class ItemStore;
 class QModelIndex;
 class QAction;
 class QCheckBox;
@@ -238,8 +238,8 @@ public:
     void mnuFAQClick();
 
     // ---- Data and helpers for every command ---------------------------
-    ItemTables& tables() { return *tables_; }
-    const ItemTables& tables() const { return *tables_; }
+    const ItemTables& tables() const;
+    ItemStore& store() { return *store_; }
     // Reads the info file into the empty tables and builds the tree.
     void LoadInfoFile();
     // Rewrites the info file from the tables; problems are shown to the user.
@@ -298,8 +298,7 @@ private:
 
     Platform& platform_;
     QString dataDir_;
-    std::unique_ptr<ItemTables> tables_;
-    std::unique_ptr<InfoFile> infoFile_;
+    std::unique_ptr<ItemStore> store_;
     QLabel* statusPanel_ = nullptr;
 
     bool created_ = false;         // FormCreate has finished its steps

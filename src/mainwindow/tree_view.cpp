@@ -1,6 +1,8 @@
 // The tree and the detail view: what a change of the selected node shows.
 #include "mainwindow/tfrm_main.h"
 
+#include "storage/item_store.h"
+
 #include "mainwindow/click_label.h"
 
 #include "mainwindow/pictures.h"
@@ -135,7 +137,7 @@ void TfrmMain::treCntnChange(QTreeWidgetItem* node)
     const int k = FindDetailByNode(node);
     if (k == 0)
         return;
-    const TDetail& record = tables_->Details[k];
+    const TDetail& record = store_->record(k);
 
     edtLogin->setText(toUiText(record.Login));
     lblLogin->setText(edtLogin->text());

@@ -1,5 +1,6 @@
 #include "storage/atomic_write.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -9,36 +10,166 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
+constexpr size_t kWholeFileLimit = size_t(16) << 20;
+const char kTemporaryMarker[] = ".quillock-tmp-";
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+#ifdef Q_OS_UNIX
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
 // The rename is durable only once the folder's entry reaches the disk too.
 // The new file is in place either way, so a failure here is not reported.
 void syncFolderOf(const QString& path)
 {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+    const int fd = ::open(encoded(QFileInfo(path).absolutePath()).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
-#else
-    Q_UNUSED(path);
-#endif
 }
+
+bool writeAll(int fd, const std::string& bytes, int& error)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The file a save really replaces: the target of a link to a regular file,
+// else the name itself (a dangling link or a link to a device is replaced,
+// never written through).
+QString resolveTarget(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(encoded(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    struct stat target {};
+    if (::stat(encoded(path).constData(), &target) != 0 || !S_ISREG(target.st_mode))
+        return path;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+WriteResult rewriteInPlace(const QString& path, const std::string& bytes)
+{
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {WriteStatus::OpenFailed, systemReason(errno)};
+    int error = 0;
+    if (!writeAll(fd, bytes, error) || ::fsync(fd) != 0) {
+        if (error == 0)
+            error = errno;
+        ::close(fd);
+        return {WriteStatus::WriteFailed, systemReason(error)};
+    }
+    if (::close(fd) != 0)
+        return {WriteStatus::WriteFailed, systemReason(errno)};
+    return {};
+}
+
+#endif
 
 } // namespace
 
-WriteResult WriteFileAtomically(const QString& path, const std::string& bytes)
+QString TemporaryFilePrefix(const QString& path)
 {
-    const bool existed = QFileInfo::exists(path);
+    return QFileInfo(path).fileName() + QLatin1String(kTemporaryMarker);
+}
+
+#ifdef Q_OS_UNIX
+
+WriteResult WriteFileAtomically(const QString& requested, const std::string& bytes,
+                                const WriteOptions& options)
+{
+    const QString path = resolveTarget(requested);
+    const QByteArray name = encoded(path);
+
+    mode_t mode = S_IRUSR | S_IWUSR;
+    bool existed = false;
+    struct stat old {};
+    if (::lstat(name.constData(), &old) == 0) {
+        existed = true;
+        if (!S_ISREG(old.st_mode) && options.refuseSpecialTarget)
+            return {WriteStatus::NotRegularFile, QStringLiteral("It is not a regular file.")};
+        if (S_ISREG(old.st_mode) && !options.ownerOnly)
+            mode = old.st_mode & 07777;
+    }
+
+    QByteArray pattern = encoded(QFileInfo(path).absolutePath() + QLatin1Char('/') + TemporaryFilePrefix(path))
+        + "XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        const bool folderRefuses = error == EACCES || error == EPERM || error == EROFS;
+        if (options.inPlaceFallback && folderRefuses && existed && S_ISREG(old.st_mode)
+            && ::access(name.constData(), W_OK) == 0)
+            return rewriteInPlace(path, bytes);
+        return {WriteStatus::OpenFailed, systemReason(error)};
+    }
+    auto fail = [&](int error) -> WriteResult {
+        ::close(fd);
+        ::unlink(pattern.constData());
+        return {WriteStatus::WriteFailed, systemReason(error)};
+    };
+    int error = 0;
+    if (::fchmod(fd, mode) != 0)
+        return fail(errno);
+    if (!writeAll(fd, bytes, error))
+        return fail(error);
+    // The one sync of the data: it must be on disk before the name points at it.
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        error = errno;
+        ::unlink(pattern.constData());
+        return {WriteStatus::WriteFailed, systemReason(error)};
+    }
+    if (::rename(pattern.constData(), name.constData()) != 0) {
+        error = errno;
+        ::unlink(pattern.constData());
+        return {WriteStatus::WriteFailed, systemReason(error)};
+    }
+    syncFolderOf(path);
+    return {};
+}
+
+#else
+
+WriteResult WriteFileAtomically(const QString& path, const std::string& bytes, const WriteOptions& options)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && options.refuseSpecialTarget)
+        return {WriteStatus::NotRegularFile, QStringLiteral("It is not a regular file.")};
     QSaveFile file(path);
+    file.setDirectWriteFallback(options.inPlaceFallback);
     if (!file.open(QIODevice::WriteOnly))
         return {WriteStatus::OpenFailed, file.errorString()};
-    if (!existed)
+    if (!info.exists() || options.ownerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(bytes.data(), size) != size || !file.flush()) {
@@ -46,31 +177,33 @@ WriteResult WriteFileAtomically(const QString& path, const std::string& bytes)
         file.cancelWriting();
         return {WriteStatus::WriteFailed, reason};
     }
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return {WriteStatus::WriteFailed, QString::fromLocal8Bit(strerror(errno))};
-    }
-#endif
     if (!file.commit())
         return {WriteStatus::WriteFailed, file.errorString()};
-    syncFolderOf(path);
     return {};
+}
+
+#endif
+
+void RemoveLeftoverTemporaryFiles(const QString& path)
+{
+    const QFileInfo info(path);
+    QDir folder = info.absoluteDir();
+    const QString prefix = TemporaryFilePrefix(path);
+    const auto leftovers = folder.entryInfoList({prefix + QStringLiteral("??????")},
+                                                QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& leftover : leftovers) {
+        if (!leftover.isSymLink() && leftover.isFile())
+            QFile::remove(leftover.absoluteFilePath());
+    }
 }
 
 std::optional<std::string> ReadWholeFile(const QString& path, QString* reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileReadResult result = ReadRegularFile(path, kWholeFileLimit);
+    if (!result.ok()) {
         if (reason)
-            *reason = file.errorString();
+            *reason = ReadFailureReason(result);
         return std::nullopt;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (reason)
-            *reason = file.errorString();
-        return std::nullopt;
-    }
-    return data.toStdString();
+    return std::move(result.bytes);
 }

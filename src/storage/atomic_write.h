@@ -1,10 +1,12 @@
 #pragma once
 
+#include "storage/file_read.h"
+
 #include <QString>
 #include <optional>
 #include <string>
 
-enum class WriteStatus { Written, OpenFailed, WriteFailed };
+enum class WriteStatus { Written, OpenFailed, WriteFailed, NotRegularFile };
 
 struct WriteResult {
     WriteStatus status = WriteStatus::Written;
@@ -12,11 +14,33 @@ struct WriteResult {
     bool ok() const { return status == WriteStatus::Written; }
 };
 
+struct WriteOptions {
+    // The result is readable and writable by its owner only, whatever file
+    // it replaces (otherwise a replaced file keeps its permissions).
+    bool ownerOnly = false;
+    // A target that exists and is not a regular file is refused instead of
+    // replaced.
+    bool refuseSpecialTarget = false;
+    // When the folder refuses new files but the file itself is writable,
+    // rewrite it in place: not atomic, but better than no save at all.
+    bool inPlaceFallback = false;
+};
+
+// Every temporary file this program writes beside `path` starts with this.
+QString TemporaryFilePrefix(const QString& path);
+
 // Replaces the file at `path` with `bytes` in one step: the bytes go to a new
 // file beside it, reach the disk, and then take the old file's name. A failure
 // at any point leaves the old file as it was. A file that did not exist is
-// created readable and writable by its owner only.
-WriteResult WriteFileAtomically(const QString& path, const std::string& bytes);
+// created readable and writable by its owner only. A link to a regular file
+// is followed; any other link is replaced.
+WriteResult WriteFileAtomically(const QString& path, const std::string& bytes,
+                                const WriteOptions& options = {});
 
-// The whole content of a file; nullopt when it cannot be opened or read.
+// Removes temporary files of this program's pattern beside `path`, left by a
+// save that was killed.
+void RemoveLeftoverTemporaryFiles(const QString& path);
+
+// The whole content of a regular file of at most 16 MiB; nullopt when it
+// cannot be read.
 std::optional<std::string> ReadWholeFile(const QString& path, QString* reason = nullptr);

@@ -1,17 +1,24 @@
 #include "storage/info_file.h"
 
 #include "storage/atomic_write.h"
+#include "storage/file_read.h"
+#include "storage/keep_aside.h"
 #include "storage/scrambler.h"
 #include "storage/scrambler_append.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -25,6 +32,8 @@ const char kTooManyItemsMessage[] =
     "The info file holds more than 2500 items. Reading stopped at that limit.";
 const char kTooManyGroupsMessage[] =
     "The info file holds more than 500 groups. Reading stopped at that limit.";
+const char kFieldTooLongMessage[] =
+    "skip record with a field or description longer than 1 MiB";
 
 char lowerAscii(char c)
 {
@@ -123,13 +132,6 @@ void appendScrambledLine(std::string& out, std::string_view key, std::string_vie
     out += "\r\n";
 }
 
-bool holdsLineBreak(std::string_view text)
-{
-    // Two scans at memchr speed; find_first_of would test byte by byte.
-    return !text.empty()
-        && (std::memchr(text.data(), '\r', text.size()) || std::memchr(text.data(), '\n', text.size()));
-}
-
 } // namespace
 
 InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, MessageSink& sink)
@@ -149,12 +151,19 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
 
     tables.DetailCount = 0;
     tables.GroupCount = 0;
+    bool dropped = false;
     std::vector<std::string> description;
     while (!reader.atEnd()) {
         reader.next(line);
         if (!hasTagPrefix(line, "<group=")) {
             sink.inform("Cannot read group");
             return InfoReadStatus::BadGroup;
+        }
+        // A group line cut short by a truncation is not a group; elsewhere
+        // a missing ">" only costs the name its last character.
+        if (line.back() != '>' && reader.atEnd()) {
+            sink.inform(kTruncatedMessage);
+            return InfoReadStatus::Truncated;
         }
         if (tables.GroupCount >= MaxGroups) {
             sink.inform(kTooManyGroupsMessage);
@@ -203,10 +212,16 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
 
                 if (record.Title.empty()) {
                     sink.inform("skip record withoud title");
+                    dropped = true;
                 } else if (record.Login.empty()) {
                     sink.inform("skip record withoud login");
+                    dropped = true;
                 } else if (record.Password.empty()) {
                     sink.inform("skip record withoud password");
+                    dropped = true;
+                } else if (CheckItem(record) == Refusal::FieldTooLong) {
+                    sink.inform(kFieldTooLongMessage);
+                    dropped = true;
                 } else {
                     if (tables.DetailCount >= MaxDetails) {
                         closeGroup();
@@ -225,17 +240,29 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
         }
         closeGroup();
     }
-    return InfoReadStatus::Complete;
+    return dropped ? InfoReadStatus::Dropped : InfoReadStatus::Complete;
 }
 
 std::string FormatInfoFile(const ItemTables& tables)
 {
     const std::string_view key = FileScramblerKey();
-    std::unordered_map<std::string_view, std::vector<int>> recordsOfGroup;
+    // Records go under their group by position (their node code), so that two
+    // groups of one name keep their own items. A record not yet given a code
+    // goes under the first group of its name.
+    std::vector<std::vector<int>> recordsOfGroup = RecordsByGroup(tables);
+    for (int i = 1; i <= tables.DetailCount; ++i) {
+        if (tables.Details[i].NodeCode >= 0)
+            continue;
+        for (int g = 0; g < tables.GroupCount; ++g) {
+            if (tables.Groups[g] == tables.Details[i].Group) {
+                recordsOfGroup[static_cast<size_t>(g)].push_back(i);
+                break;
+            }
+        }
+    }
     size_t estimate = 64;
     for (int i = 1; i <= tables.DetailCount; ++i) {
         const TDetail& d = tables.Details[i];
-        recordsOfGroup[d.Group].push_back(i);
         estimate += 96 + d.Title.size() + d.Login.size() + d.Password.size() + d.URL.size();
         for (const auto& l : d.Dscp)
             estimate += l.size() + 4;
@@ -254,22 +281,16 @@ std::string FormatInfoFile(const ItemTables& tables)
     };
     for (int g = 0; g < tables.GroupCount; ++g) {
         appendScrambledLine(out, key, tagLine("<Group=", tables.Groups[g]));
-        // Each record is written once, under the first group of its name:
-        // two groups of one name must not copy each other's items.
-        const auto found = recordsOfGroup.find(tables.Groups[g]);
-        if (found != recordsOfGroup.end() && !found->second.empty()) {
-            for (const int i : found->second) {
-                const TDetail& d = tables.Details[i];
-                appendScrambledLine(out, key, tagLine("<Title=", d.Title));
-                appendScrambledLine(out, key, tagLine("<Login=", d.Login));
-                appendScrambledLine(out, key, tagLine("<Password=", d.Password));
-                appendScrambledLine(out, key, tagLine("<URL=", d.URL));
-                appendScrambledLine(out, key, "<Dscp>");
-                for (const auto& l : d.Dscp)
-                    appendScrambledLine(out, key, l);
-                appendScrambledLine(out, key, "</Dscp>");
-            }
-            found->second.clear();
+        for (const int i : recordsOfGroup[static_cast<size_t>(g)]) {
+            const TDetail& d = tables.Details[i];
+            appendScrambledLine(out, key, tagLine("<Title=", d.Title));
+            appendScrambledLine(out, key, tagLine("<Login=", d.Login));
+            appendScrambledLine(out, key, tagLine("<Password=", d.Password));
+            appendScrambledLine(out, key, tagLine("<URL=", d.URL));
+            appendScrambledLine(out, key, "<Dscp>");
+            for (const auto& l : d.Dscp)
+                appendScrambledLine(out, key, l);
+            appendScrambledLine(out, key, "</Dscp>");
         }
         appendScrambledLine(out, key, "</Group>");
     }
@@ -284,32 +305,52 @@ std::string StartingInfoFile()
     return FormatInfoFile(*tables);
 }
 
-bool IsStorableDescriptionLine(std::string_view line)
+namespace {
+
+#ifdef Q_OS_UNIX
+InfoFile::Seen statOf(const QString& path)
 {
-    return !holdsLineBreak(line) && !equalsIgnoringAsciiCase(line, "</dscp>");
+    InfoFile::Seen seen;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return seen;
+    seen.exists = true;
+    seen.device = static_cast<unsigned long long>(st.st_dev);
+    seen.inode = static_cast<unsigned long long>(st.st_ino);
+    seen.size = static_cast<long long>(st.st_size);
+    seen.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return seen;
+}
+#else
+InfoFile::Seen statOf(const QString& path)
+{
+    InfoFile::Seen seen;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return seen;
+    seen.exists = true;
+    seen.size = info.size();
+    seen.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000LL;
+    return seen;
+}
+#endif
+
+size_t hashOf(std::string_view bytes)
+{
+    return std::hash<std::string_view>()(bytes);
 }
 
-std::optional<std::string> FindUnstorableRecord(const ItemTables& tables)
+std::string fileName(const QString& path)
 {
-    for (int g = 0; g < tables.GroupCount; ++g) {
-        if (holdsLineBreak(tables.Groups[g]))
-            return "The group name \"" + tables.Groups[g] + "\" holds a line break.";
-    }
-    for (int i = 1; i <= tables.DetailCount; ++i) {
-        const TDetail& d = tables.Details[i];
-        // Named only when something is wrong: this runs before every save.
-        auto which = [&d] { return "The item \"" + d.Title + "\" in the group \"" + d.Group + "\" "; };
-        if (d.Title.empty() || d.Login.empty() || d.Password.empty())
-            return which() + "has an empty title, login name or password.";
-        if (holdsLineBreak(d.Title) || holdsLineBreak(d.Login) || holdsLineBreak(d.Password)
-            || holdsLineBreak(d.URL))
-            return which() + "holds a line break in a field.";
-        for (const auto& l : d.Dscp) {
-            if (!IsStorableDescriptionLine(l))
-                return which() + "has a description line that cannot be stored: \"" + l + "\".";
-        }
-    }
-    return std::nullopt;
+    return QFileInfo(path).fileName().toStdString();
+}
+
+} // namespace
+
+bool InfoFile::Seen::operator==(const Seen& o) const
+{
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+        && modifiedNs == o.modifiedNs;
 }
 
 InfoFile::InfoFile(QString path)
@@ -317,48 +358,56 @@ InfoFile::InfoFile(QString path)
 {
 }
 
+void InfoFile::remember(const std::string& bytes)
+{
+    seen_ = statOf(path_);
+    seen_.contentHash = hashOf(bytes);
+}
+
 InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
 {
-    if (!QFileInfo::exists(path_)) {
+    RemoveLeftoverTemporaryFiles(path_);
+    FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
+    if (read.status == ReadStatus::Missing) {
+        damaged_ = false;
+        seen_ = Seen();
         sink.inform("Info File does not exist.");
         return InfoReadStatus::Missing;
     }
-    // Parsed where it was read: the file may be large, so it is not copied.
-    QFile file(path_);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    InfoReadStatus status = InfoReadStatus::OpenFailed;
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        sink.inform("Open InfoFile error while init");
-    else
-        status = ParseInfoFile(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                               tables, sink);
-    keepAside_ = status != InfoReadStatus::Complete;
+    if (!read.ok()) {
+        // Whatever stands at the name is kept aside before the first save.
+        damaged_ = true;
+        seen_ = statOf(path_);
+        sink.inform("Open InfoFile error while init\n\n" + ReadFailureReason(read).toStdString());
+        return read.status == ReadStatus::TooLarge ? InfoReadStatus::TooLarge : InfoReadStatus::OpenFailed;
+    }
+    const InfoReadStatus status = ParseInfoFile(read.bytes, tables, sink);
+    damaged_ = status != InfoReadStatus::Complete;
+    remember(read.bytes);
     return status;
 }
 
-bool InfoFile::moveDamagedFileAside(MessageSink& sink)
+InfoFile::Aside InfoFile::asideNeeded()
 {
-    if (!QFileInfo::exists(path_)) {
-        keepAside_ = false;
-        return true;
+    const Seen now = statOf(path_);
+    if (!now.exists)
+        return Aside::None; // nothing on disk that could be lost
+    if (damaged_)
+        return Aside::Damaged;
+    if (!seen_.exists)
+        return Aside::Changed; // made by someone else since this copy looked
+    if (now == seen_)
+        return Aside::None;
+    if (now.size != seen_.size)
+        return Aside::Changed;
+    // Same size, other time or file: only the content can tell.
+    const FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
+    if (read.ok() && hashOf(read.bytes) == seen_.contentHash) {
+        seen_ = now;
+        seen_.contentHash = hashOf(read.bytes);
+        return Aside::None;
     }
-    QString aside = path_ + QStringLiteral(".damaged");
-    for (int n = 1; QFileInfo::exists(aside); ++n)
-        aside = path_ + QStringLiteral(".damaged.") + QString::number(n);
-    QFile file(path_);
-    if (!file.rename(aside)) {
-        sink.error("The info file could not be read in full at start, and it could not be kept "
-                   "aside before saving, so nothing was saved: "
-                   + file.errorString().toStdString());
-        return false;
-    }
-    keepAside_ = false;
-    sink.inform("The info file could not be read in full at start. It has been kept as \""
-                + QFileInfo(aside).fileName().toStdString()
-                + "\" beside the new info file.");
-    return true;
+    return Aside::Changed;
 }
 
 bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
@@ -367,17 +416,49 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
         sink.error(*problem + " Nothing was saved.");
         return false;
     }
-    if (keepAside_ && !moveDamagedFileAside(sink))
-        return false;
-    const WriteResult result = WriteFileAtomically(path_, FormatInfoFile(tables));
-    if (result.status == WriteStatus::OpenFailed) {
-        sink.inform("Open InfoFile error while init");
-        return false;
+
+    const Aside aside = asideNeeded();
+    std::string keptNote;
+    if (aside != Aside::None) {
+        QString reason;
+        const auto kept = KeepFileAside(path_, QString::fromLatin1(aside == Aside::Damaged ? DamagedSuffix : ChangedSuffix),
+                                        &reason);
+        if (!kept) {
+            sink.error((aside == Aside::Damaged
+                            ? "The info file could not be read in full at start, and it could not be kept "
+                              "aside before saving, so nothing was saved: "
+                            : "The info file was changed on disk by another program, and that version could "
+                              "not be kept aside before saving, so nothing was saved: ")
+                       + reason.toStdString());
+            return false;
+        }
+        damaged_ = false;
+        // What is on disk now is kept: a failed write below must not keep it twice.
+        const FileReadResult onDisk = ReadRegularFile(path_, MaxFileBytes);
+        seen_ = statOf(path_);
+        seen_.contentHash = hashOf(onDisk.bytes);
+        keptNote = aside == Aside::Damaged
+            ? "The info file could not be read in full at start. It has been kept as \""
+            : "The info file was changed on disk by another program since Quillock read or saved it. "
+              "That version has been kept as \"";
+        keptNote += fileName(*kept) + "\"";
     }
-    if (!result.ok()) {
-        sink.error("I/O error while writing \"" + QFileInfo(path_).fileName().toStdString()
-                   + "\": " + result.reason.toStdString());
-        return false;
+
+    const std::string bytes = FormatInfoFile(tables);
+    WriteOptions options;
+    options.inPlaceFallback = true;
+    const WriteResult result = WriteFileAtomically(path_, bytes, options);
+    if (result.ok()) {
+        remember(bytes);
+        if (!keptNote.empty())
+            sink.inform(keptNote + " beside the new info file.");
+        return true;
     }
-    return true;
+    if (result.status == WriteStatus::OpenFailed)
+        sink.inform("Open InfoFile error while init\n\n" + result.reason.toStdString());
+    else
+        sink.error("I/O error while writing \"" + fileName(path_) + "\": " + result.reason.toStdString());
+    if (!keptNote.empty())
+        sink.inform(keptNote + ". The info file itself was not replaced.");
+    return false;
 }

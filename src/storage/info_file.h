@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/item_rules.h"
 #include "storage/item_tables.h"
 #include "storage/message_sink.h"
 
@@ -11,13 +12,14 @@
 // How far a read of the info file got.
 enum class InfoReadStatus {
     Complete,   // every line was read
+    Dropped,    // every line was read, but the reader dropped some records
     Missing,    // there is no file
-    OpenFailed, // the file exists but could not be read
+    OpenFailed, // the file exists but could not be read (or is no regular file)
     BadHeader,
     BadVersion,
     BadGroup,   // a group did not start with its group line
-    Truncated,  // the file ends inside a group
-    TooLarge,   // more items or groups than the tables hold
+    Truncated,  // the file ends inside a group, or its last group line is cut
+    TooLarge,   // more items or groups than the tables hold, or a huge file
 };
 
 // Reads the bytes of an info file into empty tables, reporting each problem
@@ -30,19 +32,18 @@ std::string FormatInfoFile(const ItemTables& tables);
 // The file a new installation starts with: three empty groups.
 std::string StartingInfoFile();
 
-// False for a description line the format cannot hold: the reader would end
-// the description there and read the rest of the item as a new one.
-bool IsStorableDescriptionLine(std::string_view line);
-
-// Why these tables cannot be written so that they read back the same, or
-// nullopt when they can.
-std::optional<std::string> FindUnstorableRecord(const ItemTables& tables);
-
-// The info file on disk, with the memory of whether the copy on disk was
-// read in full: a damaged file is moved aside, never overwritten silently.
+// The info file on disk. It remembers what this copy last read or wrote, so
+// that a file not read in full, or changed on disk by someone else since,
+// is kept aside before it is replaced: never overwritten silently, and
+// never moved away before its replacement exists.
 class InfoFile {
 public:
     static constexpr const char* FileName = "Info.cfb";
+    // Suffixes of the copies kept aside (".damaged", ".damaged.1", ...).
+    static constexpr const char* DamagedSuffix = ".damaged";
+    static constexpr const char* ChangedSuffix = ".changed";
+    // Larger files are not read: no info file of this program comes near.
+    static constexpr size_t MaxFileBytes = size_t(256) << 20;
 
     explicit InfoFile(QString path);
     const QString& path() const { return path_; }
@@ -54,9 +55,22 @@ public:
     // old file stays whole, `sink` is told, and false is returned.
     bool save(const ItemTables& tables, MessageSink& sink);
 
+    // What this copy knows of the file on disk.
+    struct Seen {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0;
+        long long size = 0;
+        long long modifiedNs = 0;
+        size_t contentHash = 0;
+        bool operator==(const Seen& o) const;
+    };
+
 private:
-    bool moveDamagedFileAside(MessageSink& sink);
+    enum class Aside { None, Damaged, Changed };
+    Aside asideNeeded();
+    void remember(const std::string& bytes);
 
     QString path_;
-    bool keepAside_ = false;
+    bool damaged_ = false; // the file on disk was not read in full
+    Seen seen_;
 };

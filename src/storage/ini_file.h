@@ -23,6 +23,8 @@ public:
     void write(std::string_view section, std::string_view name, std::string_view value);
     // A section exists when it holds at least one entry.
     bool sectionHasEntries(std::string_view section) const;
+    // Whether a header line of that section is there, entries or not.
+    bool hasSectionHeader(std::string_view section) const { return findSection(section) != std::string::npos; }
 
     std::string bytes() const;
 

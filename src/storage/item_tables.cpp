@@ -100,11 +100,12 @@ void RenameGroup(ItemTables& tables, int g, const std::string& newName)
 {
     if (g < 0 || g >= tables.GroupCount)
         return;
-    const std::string oldName = tables.Groups[g];
     tables.Groups[g] = newName;
+    // By position: another group of the old name keeps its own items.
     for (int i = 1; i <= tables.DetailCount; ++i) {
-        if (tables.Details[i].Group == oldName)
-            tables.Details[i].Group = newName;
+        TDetail& d = tables.Details[i];
+        if (d.NodeCode >= 0 && d.NodeCode / GroupStride == g)
+            d.Group = newName;
     }
 }
 

@@ -65,7 +65,7 @@ bool AppendGroup(ItemTables& tables, std::string name);
 // groups after it move up one stride.
 void RemoveGroup(ItemTables& tables, int g);
 
-// Renames the group at position g and every record that held its old name.
+// Renames the group at position g and the group name of every record in it.
 void RenameGroup(ItemTables& tables, int g, const std::string& newName);
 
 // True when some group other than `except` already has this exact name.

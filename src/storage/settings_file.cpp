@@ -1,12 +1,16 @@
 #include "storage/settings_file.h"
 
 #include "storage/atomic_write.h"
+#include "storage/file_read.h"
 #include "storage/ini_file.h"
 #include "storage/scrambler.h"
 
 #include <QFileInfo>
 
 namespace {
+
+// A settings file holds one short line or two; a larger one is not ours.
+constexpr size_t kMaxSettingsBytes = size_t(1) << 20;
 
 std::string scrambled(std::string_view text)
 {
@@ -29,12 +33,12 @@ const std::string& entryKey()
 // file exists but cannot be read, so that it is never replaced blindly.
 std::optional<IniDocument> readDocument(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    const FileReadResult read = ReadRegularFile(path, kMaxSettingsBytes);
+    if (read.status == ReadStatus::Missing)
         return IniDocument();
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
+    if (!read.ok())
         return std::nullopt;
-    return IniDocument(*bytes);
+    return IniDocument(read.bytes);
 }
 
 bool storeScrambledPassword(const std::string& scrambledPassword, MessageSink& sink,
@@ -43,8 +47,14 @@ bool storeScrambledPassword(const std::string& scrambledPassword, MessageSink& s
     auto document = readDocument(path);
     if (document) {
         document->write(sectionKey(), entryKey(), scrambledPassword);
-        if (WriteFileAtomically(path, document->bytes()).ok())
+        WriteOptions options;
+        options.inPlaceFallback = true;
+        const WriteResult result = WriteFileAtomically(path, document->bytes(), options);
+        if (result.ok())
             return true;
+        sink.error("Unable to write to " + QDir::toNativeSeparators(path).toStdString() + ": "
+                   + result.reason.toStdString());
+        return false;
     }
     sink.error("Unable to write to " + QDir::toNativeSeparators(path).toStdString());
     return false;
@@ -88,7 +98,10 @@ void ConvertOldSettings(MessageSink& sink, const QString& dir)
                    + reason.toStdString());
         return;
     }
-    if (IniDocument(*bytes).sectionHasEntries(sectionKey()))
+    // A file that has our section, even an empty one, is of the INI layout:
+    // reading its header line as an old password would make it guessable.
+    const IniDocument document(*bytes);
+    if (document.sectionHasEntries(sectionKey()) || document.hasSectionHeader(sectionKey()))
         return;
     const std::string firstLine = bytes->substr(0, bytes->find_first_of("\r\n"));
     // Scrambling the unscrambled line gives the stored value back as it was.

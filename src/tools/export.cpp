@@ -2,6 +2,7 @@
 #include "mainwindow/tfrm_main.h"
 
 #include "storage/atomic_write.h"
+#include "storage/data_folder.h"
 #include "tools/export_text.h"
 
 #include <QFileDialog>
@@ -10,6 +11,9 @@
 namespace {
 
 const char kIoErrorMessage[] = "File I/O error.";
+const char kOwnFileMessage[] =
+    "File I/O error.\n\nThat file holds Quillock's own data: an export there would replace it. "
+    "Please choose another name, outside the data folder.";
 
 } // namespace
 
@@ -28,8 +32,15 @@ void TfrmMain::mnuXptPwClick()
         return;
     SaveDialog->setProperty(lastChoice, chosen.first());
 
-    // Written in one step, and created readable by its owner only: the file
-    // holds every password in the clear.
-    if (!WriteFileAtomically(chosen.first(), FormatExportText(tables())).ok())
+    if (IsDataFolderFile(dataDir(), chosen.first())) {
+        platform_.messages.error(kOwnFileMessage);
+        return;
+    }
+    // Written in one step, and readable by its owner only whatever it
+    // replaces: the file holds every password in the clear.
+    WriteOptions options;
+    options.ownerOnly = true;
+    options.refuseSpecialTarget = true;
+    if (!WriteFileAtomically(chosen.first(), FormatExportText(tables()), options).ok())
         platform_.messages.error(kIoErrorMessage);
 }

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 class SetupWindow : public AccessTest {
@@ -110,13 +113,21 @@ TEST_F(SetupWindow, ASettingsFileThatCannotBeWrittenStopsEverything)
 
 TEST_F(SetupWindow, AnInfoFileThatCannotBeCreatedLeavesTheWindowOpenAndTheFlagFalse)
 {
-    // A dangling link into a folder that does not exist: the settings file
-    // can be written, the info file cannot.
-    ASSERT_TRUE(QFile::link(path("no-such-folder/Info.cfb"), path(InfoFile::FileName)));
+    // Room for the few bytes of the settings file, not for the info file.
     auto window = open();
     window->edtPw1->setText("abc");
     window->edtPw2->setText("abc");
-    window->Button1Click();
+    {
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lower = old;
+        lower.rlim_cur = 64;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lower), 0);
+        window->Button1Click();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
 
     ASSERT_EQ(fake.messages.errors.size(), 1u);
     EXPECT_EQ(fake.messages.errors[0].rfind("Cannot create file \"", 0), 0u) << fake.messages.errors[0];

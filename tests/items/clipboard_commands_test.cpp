@@ -77,7 +77,8 @@ TEST_F(ClipboardCommands, EmptyValuesLeaveTheClipboardAlone)
 {
     open();
     select(item(1, 0)); // Shop X has no URL
-    window->tables().Details[window->FindDetailByNode(item(1, 0))].Login.clear();
+    // No command stores an empty login any more; the copy must still cope.
+    const_cast<ItemTables&>(window->tables()).Details[window->FindDetailByNode(item(1, 0))].Login.clear();
     select(item(0, 0));
     select(item(1, 0));
     EXPECT_FALSE(window->btnLgnCpy->isEnabled());

@@ -2,6 +2,7 @@
 #include "main_window_fixture.h"
 
 #include "mainwindow/pictures.h"
+#include "storage/item_store.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -223,7 +224,7 @@ TEST_F(DetailView, AfterAnItemNodeIsDeletedTheNeighbourShowsItsOwnRecord)
     openShown();
     select(item(0, 1));
     const int k = window->FindDetailByNode(item(0, 1));
-    RemoveDetail(window->tables(), k, 0, 1);
+    ASSERT_TRUE(window->store().removeItem(k, fake.messages));
     delete item(0, 1);
 
     EXPECT_EQ(window->treCntn->currentItem(), item(0, 1));
@@ -240,7 +241,7 @@ TEST_F(DetailView, DeletingTheItemBeingEditedDropsItsEdit)
     editItem(0, 1);
     window->edtLogin->setText("typed for the deleted item");
     const int k = window->FindDetailByNode(item(0, 1));
-    RemoveDetail(window->tables(), k, 0, 1);
+    ASSERT_TRUE(window->store().removeItem(k, fake.messages));
     delete item(0, 1);
 
     EXPECT_TRUE(fake.messages.asked.empty());

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -175,7 +177,7 @@ TEST_F(InfoFileOnDisk, AFileThatCannotBeOpenedReadsEmptyAndIsKeptAside)
     InfoFile file(path());
     auto tables = newTables();
     EXPECT_EQ(file.load(*tables, sink), InfoReadStatus::OpenFailed);
-    EXPECT_EQ(sink.informed, std::vector<std::string>{"Open InfoFile error while init"});
+    EXPECT_EQ(sink.informed, std::vector<std::string>{"Open InfoFile error while init\n\nIt is not a regular file."});
     EXPECT_EQ(tables->GroupCount, 0);
     EXPECT_EQ(tables->DetailCount, 0);
 
@@ -213,7 +215,7 @@ TEST_F(InfoFileOnDisk, AFolderThatCannotHoldTheFileIsReportedAsTheOpenError)
 {
     InfoFile file(dir.filePath("no such folder/Info.cfb"));
     EXPECT_FALSE(file.save(*someTables(), sink));
-    EXPECT_EQ(sink.informed, std::vector<std::string>{"Open InfoFile error while init"});
+    EXPECT_EQ(sink.informed, std::vector<std::string>{"Open InfoFile error while init\n\nNo such file or directory"});
 }
 
 // Lowers the largest file this process may write, so that a write fails
@@ -260,7 +262,7 @@ TEST_F(InfoFileOnDisk, AFullDiskKeepsTheOldInfoFile)
     }
     EXPECT_FALSE(saved);
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0].rfind("I/O error while writing \"Info.cfb\": ", 0), 0u) << sink.errors[0];
+    EXPECT_EQ(sink.errors[0], "I/O error while writing \"Info.cfb\": " + std::string(std::strerror(EFBIG)));
     EXPECT_EQ(readBytes(path()), StartingInfoFile());
     EXPECT_EQ(entries(), QStringList{"Info.cfb"}); // no half-written file left beside it
 
@@ -269,6 +271,40 @@ TEST_F(InfoFileOnDisk, AFullDiskKeepsTheOldInfoFile)
     EXPECT_TRUE(file.save(*tables, sink));
     EXPECT_TRUE(sink.errors.empty());
     EXPECT_EQ(readBytes(path()), bigger);
+}
+
+// Damaged at start and then a full disk: the damaged file stays at its name
+// and is kept aside; nothing is ever without an Info.cfb.
+TEST_F(InfoFileOnDisk, AFullDiskAfterADamagedStartKeepsTheDamagedFile)
+{
+    const std::string damaged = StartingInfoFile() + infoBytes({"<Group=cut"});
+    writeBytes(path(), damaged);
+    InfoFile file(path());
+    auto tables = newTables();
+    ASSERT_EQ(file.load(*tables, sink), InfoReadStatus::Truncated);
+    for (int i = 0; i < 400; ++i)
+        addToGroup(*tables, i % 3, item("title " + std::to_string(i), "l", "p", "", {"some text"}));
+    sink.informed.clear();
+
+    bool saved = true;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        saved = file.save(*tables, sink);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(sink.errors, std::vector<std::string>{"I/O error while writing \"Info.cfb\": " +
+                                                    std::string(std::strerror(EFBIG))});
+    EXPECT_EQ(readBytes(path()), damaged);
+    EXPECT_EQ(readBytes(path("Info.cfb.damaged")), damaged);
+    EXPECT_EQ(entries(), (QStringList{"Info.cfb", "Info.cfb.damaged"}));
+    ASSERT_EQ(sink.informed.size(), 1u);
+    EXPECT_NE(sink.informed[0].find("The info file itself was not replaced."), std::string::npos);
+
+    // With room again the save goes through, and keeps no second copy.
+    EXPECT_TRUE(file.save(*tables, sink));
+    EXPECT_EQ(readBytes(path()), FormatInfoFile(*tables));
+    EXPECT_EQ(entries(), (QStringList{"Info.cfb", "Info.cfb.damaged"}));
 }
 
 TEST_F(InfoFileOnDisk, AFullDiskKeepsTheOldSettingsFile)
@@ -282,8 +318,10 @@ TEST_F(InfoFileOnDisk, AFullDiskKeepsTheOldSettingsFile)
         written = WriteEntryPassword("secret", sink, dir.path());
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(sink.errors,
-              std::vector<std::string>{"Unable to write to " + QDir::toNativeSeparators(path("user.dat")).toStdString()});
+    // The system's reason, not "Unknown error".
+    EXPECT_EQ(sink.errors, std::vector<std::string>{"Unable to write to " +
+                                                    QDir::toNativeSeparators(path("user.dat")).toStdString() +
+                                                    ": " + std::strerror(EFBIG)});
     EXPECT_EQ(readBytes(path("user.dat")), old);
     EXPECT_EQ(entries(), QStringList{"user.dat"});
 }

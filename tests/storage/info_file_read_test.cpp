@@ -42,6 +42,7 @@ const char* statusName(InfoReadStatus s)
 {
     switch (s) {
     case InfoReadStatus::Complete: return "Complete";
+    case InfoReadStatus::Dropped: return "Dropped";
     case InfoReadStatus::Missing: return "Missing";
     case InfoReadStatus::OpenFailed: return "OpenFailed";
     case InfoReadStatus::BadHeader: return "BadHeader";
@@ -96,7 +97,7 @@ TEST(InfoFileReader, StatusMessagesAndWhatSurvives)
                           itemLines("t2", "l", "", "u"),
                           itemLines("t3", "l", "p", "", {"kept"}),
                           {"</Group>"}})),
-         InfoReadStatus::Complete,
+         InfoReadStatus::Dropped,
          {"skip record withoud title", "skip record withoud login",
           "skip record withoud password"},
          {"group A", "A|t3|l|p||kept @0"}},
@@ -214,7 +215,7 @@ TEST(InfoFileReader, ItemsAfterADroppedItemGetConsecutivePlaces)
                                           itemLines("b1", "", "p", ""),
                                           itemLines("b2", "l", "p", "", {"d"}),
                                           {"</Group>"}})));
-    EXPECT_EQ(p->status, InfoReadStatus::Complete);
+    EXPECT_EQ(p->status, InfoReadStatus::Dropped);
     EXPECT_EQ(p->sink.informed,
               (std::vector<std::string>{"skip record withoud title", "skip record withoud login"}));
     EXPECT_EQ(describeAll(*p->tables),
@@ -259,7 +260,7 @@ TEST(InfoFileReader, AnItemWithoutDescriptionBlockTakesTheNextLineAsItsLast)
         const auto p = parse(infoBytes(lines({header(), {"<Group=A>"}, c.group,
                                               {"</Group>", "<Group=B>"},
                                               itemLines("b", "l", "p", "u"), {"</Group>"}})));
-        EXPECT_EQ(p->status, InfoReadStatus::Complete);
+        EXPECT_EQ(p->status, c.messages.empty() ? InfoReadStatus::Complete : InfoReadStatus::Dropped);
         EXPECT_EQ(p->sink.informed, c.messages);
         std::vector<std::string> kept = {"group A", "group B"};
         append(kept, c.kept);

@@ -101,8 +101,9 @@ TEST(InfoFileWriter, GroupsOfOneNameNeverDuplicateItems)
     std::vector<std::string> titles;
     for (int i = 1; i <= back->DetailCount; ++i)
         titles.push_back(back->Details[i].Group + "/" + back->Details[i].Title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Twin/first", "Twin/second", "Other/other"}));
-    EXPECT_EQ(RecordsByGroup(*back), (std::vector<std::vector<int>>{{1, 2}, {3}, {}}));
+    // Each item under its own group, by position: the window and the file agree.
+    EXPECT_EQ(titles, (std::vector<std::string>{"Twin/first", "Other/other", "Twin/second"}));
+    EXPECT_EQ(RecordsByGroup(*back), (std::vector<std::vector<int>>{{1}, {2}, {3}}));
 }
 
 TEST(InfoFileWriter, RefusesWhatWouldReadBackDifferently)
@@ -118,12 +119,9 @@ TEST(InfoFileWriter, RefusesWhatWouldReadBackDifferently)
         {"empty title", [](ItemTables& t) { t.Details[2].Title.clear(); }},
         {"empty login", [](ItemTables& t) { t.Details[1].Login.clear(); }},
         {"empty password", [](ItemTables& t) { t.Details[2].Password.clear(); }},
-        {"line feed in a title", [](ItemTables& t) { t.Details[1].Title = "a\nb"; }},
-        {"carriage return in a login", [](ItemTables& t) { t.Details[1].Login = "a\r"; }},
-        {"line break in a password", [](ItemTables& t) { t.Details[2].Password = "\r\n"; }},
-        {"line break in a URL", [](ItemTables& t) { t.Details[1].URL = "http://x\n"; }},
-        {"line break in a description", [](ItemTables& t) { t.Details[2].Dscp = {"a\nb"}; }},
-        {"line break in a group name", [](ItemTables& t) { t.Groups[1] = "B\nC"; }},
+        {"title longer than 1 MiB", [](ItemTables& t) { t.Details[1].Title.assign(MaxFieldBytes + 1, 't'); }},
+        {"description longer than 1 MiB",
+         [](ItemTables& t) { t.Details[1].Dscp.assign(2, std::string(MaxFieldBytes / 2 + 1, 'd')); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,10 +144,22 @@ TEST(InfoFileWriter, RefusesWhatWouldReadBackDifferently)
     const Line descriptionLines[] = {
         {"", true},           {"</Dscp> ", true},  {" </Dscp>", true},   {"</Dscp", true},
         {"<Dscp>", true},     {"</Group>", true},  {"</dScP>", false},   {"</DSCP>", false},
-        {"a\rb", false},      {"\n", false},       {"</d\xC5\xBF" "cp>", true},
+        {"a\rb", true},       {"\n", true},        {"</d\xC5\xBF" "cp>", true},
     };
     for (const auto& l : descriptionLines)
         EXPECT_EQ(IsStorableDescriptionLine(l.text), l.storable) << l.text;
+}
+
+// A scrambled line never holds CR or LF, so values with line breaks are
+// written and read back exactly.
+TEST(InfoFileWriter, LineBreaksInValuesReadBackExactly)
+{
+    auto tables = newTables();
+    AppendGroup(*tables, "A\r\nB");
+    addToGroup(*tables, 0, item("a\nb", "l\r", "\r\n", "http://x\n", {"a\nb", "\r"}));
+    ASSERT_EQ(FindUnstorableRecord(*tables), std::nullopt);
+    const auto back = reread(FormatInfoFile(*tables));
+    EXPECT_EQ(describeAll(*back), describeAll(*tables));
 }
 
 TEST(InfoFileWriter, EmptyUrlAndEmptyDescriptionAreStorable)

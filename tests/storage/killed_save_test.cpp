@@ -8,7 +8,9 @@
 #include "storage_fixtures.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,8 +23,17 @@ using namespace storage_test;
 
 namespace {
 
-TEST(KilledSave, TheFileIsAlwaysOneWholeSave)
+struct KillRow {
+    const char* name;
+    bool damagedAtStart; // the program starts on a damaged file and keeps it aside
+};
+
+class KilledSave : public ::testing::TestWithParam<KillRow> {};
+
+// The figure: kills, and files found intact after them. It must be N of N.
+TEST_P(KilledSave, TheFileIsAlwaysOneWholeSave)
 {
+    const KillRow row = GetParam();
     const std::string contents[] = {FormatInfoFile(*crashContents(0)),
                                     FormatInfoFile(*crashContents(1))};
     ASSERT_NE(contents[0].size(), contents[1].size());
@@ -33,23 +44,32 @@ TEST(KilledSave, TheFileIsAlwaysOneWholeSave)
         ASSERT_EQ(ParseInfoFile(content, *tables, sink), InfoReadStatus::Complete);
         ASSERT_EQ(tables->DetailCount, MaxDetails);
     }
+    // A file cut in its last group: every item but the last is readable.
+    const std::string damaged = contents[0].substr(0, contents[0].size() - 40);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(InfoFile::FileName);
-    writeBytes(path, contents[0]);
+    writeBytes(path, row.damagedAtStart ? damaged : contents[0]);
 
     const auto seed = static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     std::mt19937 random(seed);
     SCOPED_TRACE("random seed " + std::to_string(seed));
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
-    int seen[2] = {0, 0}; // rounds that ended with each content on disk
-    int rounds = 0, savesCompleted = 0, onDisk = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    int seen[3] = {0, 0, 0}; // rounds that ended with each content on disk (2: the damaged one)
+    int rounds = 0, intact = 0, savesCompleted = 0, onDisk = 0;
     for (; rounds < 200 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        if (row.damagedAtStart) {
+            // Every round starts anew on the damaged file, with nothing kept aside yet.
+            for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(dir.filePath(name));
+            writeBytes(path, damaged);
+        }
         QProcess saver;
-        // The first save always changes the file.
-        saver.start(QStringLiteral(INFO_SAVE_LOOP_PATH), {path, QString::number(1 - onDisk)});
+        // Read first, as the program does at start; the first save then changes the file.
+        const QStringList arguments{path, QString::number(1 - (onDisk == 1 ? 1 : 0)), QStringLiteral("load")};
+        saver.start(QStringLiteral(INFO_SAVE_LOOP_PATH), arguments);
         ASSERT_TRUE(saver.waitForStarted(10000)) << saver.errorString().toStdString();
         QByteArray output;
         while (!output.contains("ready\n")) {
@@ -66,32 +86,74 @@ TEST(KilledSave, TheFileIsAlwaysOneWholeSave)
         savesCompleted += static_cast<int>(output.count('.'));
 
         const std::string bytes = readBytes(path);
-        onDisk = bytes == contents[0] ? 0 : bytes == contents[1] ? 1 : -1;
-        ASSERT_NE(onDisk, -1) << "round " << rounds << ": the file holds " << bytes.size()
-                              << " bytes that are neither content";
-        ++seen[onDisk];
+        onDisk = bytes == contents[0] ? 0 : bytes == contents[1] ? 1 : bytes == damaged ? 2 : -1;
+        bool whole = onDisk != -1 && (row.damagedAtStart || onDisk != 2);
+        // The damaged file's bytes survive: at its name, or kept aside.
+        if (row.damagedAtStart && onDisk != 2)
+            whole = whole && readBytes(path + ".damaged") == damaged;
+        EXPECT_TRUE(whole) << "round " << rounds << ": the file holds " << bytes.size() << " bytes";
+        if (onDisk >= 0)
+            ++seen[onDisk];
+        intact += whole ? 1 : 0;
     }
 
-    // What the program reads at its next start: a whole file, nothing to keep aside.
-    RecordingSink sink;
-    tables->clear();
-    EXPECT_EQ(InfoFile(path).load(*tables, sink), InfoReadStatus::Complete);
-    EXPECT_TRUE(sink.informed.empty());
-
-    // An interrupted save may leave its temporary file beside the info file,
-    // but nothing was kept aside as damaged.
+    // What the program reads at its next start: a whole file.
+    if (!row.damagedAtStart) {
+        RecordingSink sink;
+        tables->clear();
+        EXPECT_EQ(InfoFile(path).load(*tables, sink), InfoReadStatus::Complete);
+        EXPECT_TRUE(sink.informed.empty());
+    }
     const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     ASSERT_TRUE(names.contains("Info.cfb"));
-    for (const QString& name : names)
-        EXPECT_FALSE(name.endsWith(".damaged")) << name.toStdString();
 
-    std::printf("[          ] %d kills, %d saves completed, %d times the first content, %d "
-                "times the second, %lld leftover files\n",
-                rounds, savesCompleted, seen[0], seen[1], static_cast<long long>(names.size() - 1));
+    std::printf("[          ] %s: %d kills, %d intact; %d saves completed; ended %d times with the first "
+                "content, %d with the second, %d with the damaged file\n",
+                row.name, rounds, intact, savesCompleted, seen[0], seen[1], seen[2]);
+    EXPECT_EQ(intact, rounds);
     EXPECT_GE(rounds, 50);
     // Some kills came before the first save was done, some after.
-    EXPECT_GT(seen[0], 0);
-    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[row.damagedAtStart ? 2 : 0], 0);
+    EXPECT_GT(seen[1] + (row.damagedAtStart ? seen[0] : 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KilledSave,
+                         ::testing::Values(KillRow{"whole file at start", false},
+                                           KillRow{"damaged at start", true}),
+                         [](const ::testing::TestParamInfo<KillRow>& info) {
+                             return std::string(info.param.damagedAtStart ? "DamagedAtStart" : "WholeAtStart");
+                         });
+
+// The order of the syncs of one save, seen by strace: the new file is synced
+// once, before the rename, and the folder after it. A kill test cannot see a
+// dropped sync, since the page cache outlives the process.
+TEST(SaveSyncOrder, TheDataIsSyncedOnceBeforeTheRenameAndTheFolderAfter)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(InfoFile::FileName);
+    const QString trace = dir.filePath("trace");
+    QProcess strace;
+    strace.start(QStringLiteral("strace"),
+                 {"-f", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2,msync,sync_file_range",
+                  QStringLiteral(INFO_SAVE_LOOP_PATH), path, "0", "once"});
+    ASSERT_TRUE(strace.waitForFinished(60000));
+    ASSERT_EQ(strace.exitCode(), 0) << strace.readAllStandardError().toStdString();
+    QFile file(trace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList calls;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.contains("fsync(") || text.contains("fdatasync(") || text.contains("rename"))
+            calls << text;
+    }
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    // Expected: fsync(<tmp>) ; rename(tmp, Info.cfb) ; fsync(<folder>)
+    ASSERT_EQ(calls.size(), 3) << calls.join("\n").toStdString();
+    EXPECT_TRUE(calls[0].contains("fsync(") && calls[0].contains(".quillock-tmp-")) << calls[0].toStdString();
+    EXPECT_TRUE(calls[1].contains("rename") && calls[1].contains("Info.cfb\"")) << calls[1].toStdString();
+    EXPECT_TRUE(calls[2].contains("fsync(") && calls[2].contains("<" + folder + ">")) << calls[2].toStdString();
 }
 
 } // namespace

@@ -1,7 +1,11 @@
-// Saves the info file given on the command line in an endless loop, with
-// the two contents of crash_contents.h in turn, starting with the one named
-// by the second argument (0 or 1), until it is killed. Prints "ready" once
-// before the first save and one "." after every save.
+// Saves the info file given on the command line, as the program does.
+//   <info file> <0 or 1>          saves the two contents of crash_contents.h
+//                                  in turn, starting with the one named,
+//                                  until it is killed
+//   <info file> <0 or 1> load     reads the file first, as at start (a
+//                                  damaged file is then kept aside)
+//   <info file> <0 or 1> once     one save, then ends
+// Prints "ready" once before the first save and one "." after every save.
 
 #include "storage/info_file.h"
 
@@ -9,13 +13,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
 class ExitOnProblem : public MessageSink {
 public:
-    void inform(const std::string& text) override { fail(text); }
+    void inform(const std::string& text) override
+    {
+        // Reading a damaged file and keeping it aside are told; they are
+        // part of the run, not a failure.
+        if (text.rfind("The info file could not be read in full", 0) == 0 || !saving)
+            return;
+        fail(text);
+    }
     void error(const std::string& text) override { fail(text); }
+    bool saving = false;
 
 private:
     [[noreturn]] static void fail(const std::string& text)
@@ -28,17 +41,25 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <info file> <0 or 1>\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <info file> <0 or 1> [load|once]\n", argv[0]);
         return 1;
     }
     const int start = std::atoi(argv[2]) == 1 ? 1 : 0;
+    const char* mode = argc > 3 ? argv[3] : "";
     const auto first = storage_test::crashContents(start);
     const auto second = storage_test::crashContents(1 - start);
     ExitOnProblem sink;
     InfoFile file(QString::fromLocal8Bit(argv[1]));
+    if (std::strcmp(mode, "load") == 0) {
+        auto tables = std::make_unique<ItemTables>();
+        file.load(*tables, sink);
+    }
+    sink.saving = true;
     if (::write(1, "ready\n", 6) != 6)
         return 1;
+    if (std::strcmp(mode, "once") == 0)
+        return file.save(*first, sink) ? 0 : 2;
     for (;;) {
         for (const ItemTables* tables : {first.get(), second.get()}) {
             file.save(*tables, sink);

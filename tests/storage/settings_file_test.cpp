@@ -178,7 +178,8 @@ TEST_F(SettingsFile, AFolderThatCannotHoldTheFileIsReported)
     const QString missing = dir.filePath("no such folder");
     EXPECT_FALSE(WriteEntryPassword("pw", sink, missing));
     EXPECT_EQ(sink.errors, std::vector<std::string>{"Unable to write to "
-                                                    + QDir::toNativeSeparators(QDir(missing).filePath("user.dat")).toStdString()});
+                                                    + QDir::toNativeSeparators(QDir(missing).filePath("user.dat")).toStdString()
+                                                    + ": No such file or directory"});
     EXPECT_TRUE(entries().isEmpty());
 }
 

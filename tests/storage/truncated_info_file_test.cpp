@@ -132,9 +132,13 @@ Expected expectedFor(const Fixture& f, size_t n)
             e.messages = {"Cannot read group"};
             return e;
         }
-        ++e.groups;
-        e.lastGroupCut = true;
-        e.lastGroupName = plain.substr(7, plain.size() - 8);
+        // A group line without its closing ">" is part of the incomplete
+        // tail, not a group.
+        if (plain.back() == '>') {
+            ++e.groups;
+            e.lastGroupCut = true;
+            e.lastGroupName = plain.substr(7, plain.size() - 8);
+        }
     } else if (cut->role == Role::DscpOpen) {
         // A cut "<Dscp>" line is no description block: it closes the item,
         // which keeps its fields but not its description.

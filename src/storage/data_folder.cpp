@@ -1,0 +1,46 @@
+#include "storage/data_folder.h"
+
+#include "storage/atomic_write.h"
+#include "storage/info_file.h"
+#include "storage/settings_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+// The path with every link resolved, also for a file that does not exist yet.
+QString resolved(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString whole = info.canonicalFilePath();
+    if (!whole.isEmpty())
+        return whole;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+bool isOwnName(const QString& name)
+{
+    const QString info = QRegularExpression::escape(QString::fromLatin1(InfoFile::FileName));
+    const QString settings = QRegularExpression::escape(QString::fromLatin1(SettingsFileName));
+    static const QRegularExpression own(
+        QStringLiteral("^(?:%1|%2|%3|%1(?:%4|%5)(?:\\.\\d+)?|(?:%1|%2)%6.*)$")
+            .arg(info, settings, QRegularExpression::escape(QString::fromLatin1(LockFileName)),
+                 QRegularExpression::escape(QString::fromLatin1(InfoFile::DamagedSuffix)),
+                 QRegularExpression::escape(QString::fromLatin1(InfoFile::ChangedSuffix)),
+                 QRegularExpression::escape(TemporaryFilePrefix(QStringLiteral("x")).mid(1))));
+    return own.match(name).hasMatch();
+}
+
+} // namespace
+
+bool IsDataFolderFile(const QString& dataDir, const QString& path)
+{
+    const QString target = resolved(path);
+    const QFileInfo info(target);
+    if (QFileInfo(info.absolutePath()).canonicalFilePath() != QFileInfo(dataDir).canonicalFilePath())
+        return false;
+    return isOwnName(info.fileName());
+}

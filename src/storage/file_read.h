@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <string>
+
+enum class ReadStatus {
+    Read,
+    Missing,        // no file of that name (a dangling link counts as none)
+    NotRegularFile, // a FIFO, device, folder or socket: never read
+    TooLarge,
+    Failed,
+};
+
+struct FileReadResult {
+    ReadStatus status = ReadStatus::Failed;
+    std::string bytes;
+    QString reason; // the system's description of a failure
+    bool ok() const { return status == ReadStatus::Read; }
+};
+
+// Reads a regular file whole, at most `maxBytes` of it. Opening never waits:
+// a FIFO or device answers at once with NotRegularFile.
+FileReadResult ReadRegularFile(const QString& path, size_t maxBytes);
+
+// What a person is told about a failed read, in the system's words.
+QString ReadFailureReason(const FileReadResult& result);

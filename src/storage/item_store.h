@@ -1,0 +1,75 @@
+#pragma once
+
+#include "storage/info_file.h"
+#include "storage/item_rules.h"
+#include "storage/item_tables.h"
+#include "storage/message_sink.h"
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The fields of an item that a person types.
+struct ItemFields {
+    std::string Title;
+    std::string Login;
+    std::string Password;
+    std::string URL;
+    std::vector<std::string> Dscp;
+};
+
+// What a verb of the store did: refused (and why), or changed the data and
+// saved it. Save problems have been told to the sink already.
+struct StoreOutcome {
+    Refusal refusal = Refusal::None;
+    int record = 0;     // the record the verb made or changed
+    bool saved = false; // the info file holds the change
+    explicit operator bool() const { return refusal == Refusal::None; }
+    const char* message() const { return RefusalMessage(refusal); }
+};
+
+// The one owner of the stored data: the item tables and the info file.
+// Windows read through it and change the data only through its verbs; each
+// verb checks what the file can keep, changes the tables, and saves.
+//
+// Groups and items are addressed by position: group g (from 0) is the g-th
+// group of the file and the tree; item p of a group is its p-th child.
+class ItemStore {
+public:
+    explicit ItemStore(const QString& infoFilePath);
+    ~ItemStore();
+
+    // Reads the info file into empty tables.
+    InfoReadStatus load(MessageSink& sink);
+
+    const ItemTables& tables() const { return *tables_; }
+    int groupCount() const { return tables_->GroupCount; }
+    const std::string& groupName(int g) const { return tables_->Groups[g]; }
+    int itemCount(int g) const;
+    // The record of item p in group g, or 0 when there is none.
+    int recordAt(int g, int p) const;
+    const TDetail& record(int k) const { return tables_->Details[k]; }
+    bool validRecord(int k) const { return k >= 1 && k <= tables_->DetailCount; }
+
+    // Appends an item as the last of group g.
+    StoreOutcome addItem(int g, ItemFields fields, MessageSink& sink);
+    StoreOutcome removeItem(int k, MessageSink& sink);
+    // Stores what modify mode edits; the title stays.
+    StoreOutcome commitItem(int k, std::string login, std::string password, std::string url,
+                            std::vector<std::string> description, MessageSink& sink);
+    StoreOutcome setTitle(int k, std::string title, MessageSink& sink);
+    // Appends a group at the end.
+    StoreOutcome addGroup(std::string name, MessageSink& sink);
+    StoreOutcome renameGroup(int g, std::string name, MessageSink& sink);
+    StoreOutcome deleteGroup(int g, MessageSink& sink);
+
+    // Rewrites the info file from the tables.
+    bool save(MessageSink& sink);
+
+private:
+    StoreOutcome changed(int record, MessageSink& sink);
+
+    std::unique_ptr<ItemTables> tables_;
+    InfoFile file_;
+};

@@ -1,0 +1,190 @@
+#include "storage/keep_aside.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int kMaxAsideNames = 10000;
+
+QString asideName(const QString& path, const QString& suffix, int n)
+{
+    return n == 0 ? path + suffix : path + suffix + QLatin1Char('.') + QString::number(n);
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+#ifdef Q_OS_UNIX
+
+// Copies a regular file into a name that must not exist yet. EEXIST tells
+// the caller to try the next name.
+int copyExclusively(const QByteArray& from, const QByteArray& to)
+{
+    const int in = ::open(from.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return EINVAL;
+    }
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0)
+                error = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < n && error == 0;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno != EINTR)
+                error = errno;
+            else if (w > 0)
+                done += w;
+        }
+        if (error)
+            break;
+    }
+    if (error == 0 && ::fsync(out) != 0)
+        error = errno;
+    ::close(in);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error)
+        ::unlink(to.constData());
+    return error;
+}
+
+void syncFolderOf(const QString& path);
+
+// A folder cannot be linked, and it holds no info file bytes: it moves to
+// the first free name, never onto an existing one.
+std::optional<QString> moveFolderAside(const QString& path, const QString& suffix, QString* reason)
+{
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 0; n < kMaxAsideNames; ++n) {
+        const QString aside = asideName(path, suffix, n);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                        RENAME_NOREPLACE) == 0) {
+            syncFolderOf(aside);
+            return aside;
+        }
+        if (errno != EEXIST) {
+            if (reason)
+                *reason = systemReason(errno);
+            return std::nullopt;
+        }
+    }
+    if (reason)
+        *reason = systemReason(EEXIST);
+    return std::nullopt;
+}
+
+void syncFolderOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+#endif
+
+} // namespace
+
+#ifdef Q_OS_UNIX
+
+std::optional<QString> KeepFileAside(const QString& path, const QString& suffix, QString* reason)
+{
+    const QByteArray from = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(from.constData(), &st) != 0) {
+        if (reason)
+            *reason = systemReason(errno);
+        return std::nullopt;
+    }
+    // A link to a regular file keeps that file's bytes; anything else keeps
+    // the name itself (a FIFO or device holds nothing of the user's).
+    const int linkFlags = S_ISREG(st.st_mode) ? AT_SYMLINK_FOLLOW : 0;
+    if (S_ISDIR(st.st_mode))
+        return moveFolderAside(path, suffix, reason);
+    bool linksWork = true;
+    for (int n = 0; n < kMaxAsideNames; ++n) {
+        const QString aside = asideName(path, suffix, n);
+        const QByteArray to = QFile::encodeName(aside);
+        int error = 0;
+        if (linksWork) {
+            if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), linkFlags) == 0) {
+                syncFolderOf(aside);
+                return aside;
+            }
+            error = errno;
+            if (error != EEXIST && S_ISREG(st.st_mode)) {
+                linksWork = false; // another file system, or one without hard links
+                error = copyExclusively(from, to);
+            }
+        } else {
+            error = copyExclusively(from, to);
+        }
+        if (error == 0) {
+            syncFolderOf(aside);
+            return aside;
+        }
+        if (error != EEXIST) {
+            if (reason)
+                *reason = systemReason(error);
+            return std::nullopt;
+        }
+    }
+    if (reason)
+        *reason = systemReason(EEXIST);
+    return std::nullopt;
+}
+
+#else
+
+std::optional<QString> KeepFileAside(const QString& path, const QString& suffix, QString* reason)
+{
+    for (int n = 0; n < kMaxAsideNames; ++n) {
+        const QString aside = asideName(path, suffix, n);
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        QFile file(path);
+        if (file.copy(aside))
+            return aside;
+        if (reason)
+            *reason = file.errorString();
+        return std::nullopt;
+    }
+    if (reason)
+        *reason = QStringLiteral("No free name.");
+    return std::nullopt;
+}
+
+#endif
