@@ -91,7 +91,7 @@ void ShowRequestServer::accept()
 
 void ShowRequestServer::readRequest(QLocalSocket* client)
 {
-    if (client->property("answered").toBool())
+    if (client->bytesAvailable() <= 0 || client->property("answered").toBool())
         return;
     // Never more than the request: whatever a client sends, this stays small.
     QByteArray got = client->property("received").toByteArray();
@@ -130,6 +130,8 @@ bool askToShow(const QString& channel, int timeoutMs)
     QObject::connect(&retry, &QTimer::timeout, &loop, [&] { socket.connectToServer(channel); });
     QObject::connect(&socket, &QLocalSocket::connected, &loop, [&] { socket.write(kRequest); });
     const auto readAnswer = [&] {
+        if (socket.bytesAvailable() <= 0)
+            return;
         answer += socket.read(kAnswer.size() - answer.size());
         if (answer == kAnswer) {
             answered = true;

@@ -135,8 +135,9 @@ TEST_F(ShowRequest, OnlyTheRequestShowsAndNoClientHoldsTheServer)
             spinUntil([&] { return pause.elapsed() > 50; });
         }
         // While this client is connected, another start is still answered.
-        if (!c.shown)
+        if (!c.shown) {
             EXPECT_TRUE(askToShow(channel(), 2000));
+        }
         EXPECT_TRUE(spinUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }))
             << "the client was never dropped";
         const QByteArray answer = client.readAll();
