@@ -31,6 +31,13 @@ def snapshot(s):
     return out
 
 
+def mapped(window):
+    """Whether the X window is on the screen (the accessibility tree does not
+    follow a window manager's minimizing)."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], stdout=subprocess.PIPE, check=True).stdout
+    return b"Map State: IsViewable" in out
+
+
 def later_start(s, folder):
     """The program started again in `folder`, as a desktop entry does;
     returns (exit code, seconds it ran, what it printed)."""
@@ -54,14 +61,14 @@ def test(s):
         window = wait_for("the main window on the X server", lambda: x11.window_named("Quillock"))
         x11.iconify(window)
         wait_for("the main window to go to the tray",
-                 lambda: "_NET_WM_STATE_SKIP_TASKBAR" in x11.net_wm_state(window) and not main.showing)
+                 lambda: "_NET_WM_STATE_SKIP_TASKBAR" in x11.net_wm_state(window) and not mapped(window))
         before = snapshot(s)
         files_before = sorted(os.listdir(s.folder))
 
         code, seconds, output = later_start(s, s.folder)
         check(code == 0, "the later start ended with %d:\n%s" % (code, output))
         check(seconds < 5, "the later start took %.1f s" % seconds)
-        wait_for("the running window to come back", lambda: main.showing)
+        wait_for("the running window to come back", lambda: mapped(window) and main.showing)
         wait_for("its taskbar button", lambda: "_NET_WM_STATE_SKIP_TASKBAR" not in x11.net_wm_state(window))
     finally:
         x11.close()
