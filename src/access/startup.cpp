@@ -1,10 +1,13 @@
 #include "access/startup.h"
 
+#include "access/one_copy.h"
 #include "access/tfrm_chg_pw.h"
 #include "access/tfrm_login.h"
 #include "access/tfrm_setup.h"
 #include "items/tfrm_add_item.h"
 #include "mainwindow/tfrm_main.h"
+#include "platform/guard.h"
+#include "platform/show_request.h"
 #include "storage/settings_file.h"
 #include "tools/tfrm_about.h"
 #include "tools/tfrm_pw_gen.h"
@@ -45,15 +48,35 @@ std::unique_ptr<TfrmMain> OpenMainWindow(Platform& platform, const QString& data
 
 int RunStartup(QApplication& app, Platform& platform, const QString& dataDir)
 {
+    // Two copies on one folder would undo each other's saves: a later start
+    // shows the running copy's window instead, before it touches any file.
+    OneCopyPerFolder oneCopy(dataDir);
+    switch (oneCopy.claim()) {
+    case OneCopyPerFolder::Claim::Ours:
+        break;
+    case OneCopyPerFolder::Claim::OtherCopyShown:
+        return 0;
+    case OneCopyPerFolder::Claim::OtherCopySilent:
+        platform.messages.error(OtherCopySilentMessage);
+        return 1;
+    }
+
     // The modal login or setup window is the only window while it is open:
     // its closing must not end the program before the main window exists.
     app.setQuitOnLastWindowClosed(false);
     const std::unique_ptr<TfrmMain> frmMain =
-        OpenMainWindow(platform, dataDir, [](QDialog& window) { window.exec(); });
+        OpenMainWindow(platform, dataDir, [&](QDialog& window) {
+            oneCopy.bringToFront = [&window] { bringWindowToFront(window); };
+            window.exec();
+            oneCopy.bringToFront = nullptr;
+        });
     if (!frmMain)
         return 0;
+    oneCopy.bringToFront = [&] { guarded(platform.messages, [&] { frmMain->mnuShowAppClick(); }); };
     // From now on the program ends when the main window closes.
     app.setQuitOnLastWindowClosed(true);
     frmMain->show();
-    return app.exec();
+    const int exitCode = app.exec();
+    oneCopy.bringToFront = nullptr;
+    return exitCode;
 }

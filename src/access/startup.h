@@ -20,6 +20,8 @@ using ShowModally = std::function<void(QDialog&)>;
 std::unique_ptr<TfrmMain> OpenMainWindow(Platform& platform, const QString& dataDir,
                                          const ShowModally& showModally);
 
-// The whole start: the windows above, then the message loop until the main
-// window closes. Returns the program's exit code.
+// The whole start: the claim on the data folder (a start on a folder that a
+// running copy holds brings that copy forward and ends), the windows above,
+// then the message loop until the main window closes. Returns the program's
+// exit code.
 int RunStartup(QApplication& app, Platform& platform, const QString& dataDir);

@@ -1,6 +1,7 @@
 #include "storage/data_folder.h"
 
 #include "storage/atomic_write.h"
+#include "storage/folder_lock.h"
 #include "storage/info_file.h"
 #include "storage/settings_file.h"
 
@@ -27,7 +28,7 @@ bool isOwnName(const QString& name)
     const QString settings = QRegularExpression::escape(QString::fromLatin1(SettingsFileName));
     static const QRegularExpression own(
         QStringLiteral("^(?:%1|%2|%3|%1(?:%4|%5)(?:\\.\\d+)?|(?:%1|%2)%6.*)$")
-            .arg(info, settings, QRegularExpression::escape(QString::fromLatin1(LockFileName)),
+            .arg(info, settings, QRegularExpression::escape(QString::fromLatin1(DataFolderLockFileName)),
                  QRegularExpression::escape(QString::fromLatin1(InfoFile::DamagedSuffix)),
                  QRegularExpression::escape(QString::fromLatin1(InfoFile::ChangedSuffix)),
                  QRegularExpression::escape(TemporaryFilePrefix(QStringLiteral("x")).mid(1))));

@@ -5,8 +5,6 @@
 // The names this program keeps in its data folder. A file of these must
 // never be the target of anything but the program's own saves.
 
-inline constexpr const char* LockFileName = "quillock.lock";
-
 // True when `path` names the info file, the settings file, a copy of the
 // info file kept aside, the lock, or a temporary file of a save, in the
 // data folder `dataDir` (also through a link).

@@ -1,0 +1,43 @@
+#include "access/one_copy.h"
+
+const char OtherCopySilentMessage[] =
+    "Quillock is already running for this folder, but it does not answer. "
+    "Close it, or end its process, and start Quillock again.";
+
+namespace {
+// Long enough for a copy that is busy for a moment, short enough not to
+// keep a start that cannot claim the lock waiting.
+constexpr int kUnlockedAnswerTimeoutMs = 200;
+} // namespace
+
+OneCopyPerFolder::OneCopyPerFolder(const QString& dataDir, int answerTimeoutMs)
+    : lock_(dataDir)
+    , channel_(showRequestChannel(dataDir))
+    , answerTimeoutMs_(answerTimeoutMs)
+    , server_([this] {
+        if (bringToFront)
+            bringToFront();
+    })
+{
+}
+
+OneCopyPerFolder::Claim OneCopyPerFolder::claim()
+{
+    switch (lock_.tryTake()) {
+    case DataFolderLock::Outcome::Taken:
+        // A copy that cannot listen still keeps the folder to itself.
+        server_.listen(channel_);
+        return Claim::Ours;
+    case DataFolderLock::Outcome::HeldByOther:
+        return askToShow(channel_, answerTimeoutMs_) ? Claim::OtherCopyShown : Claim::OtherCopySilent;
+    case DataFolderLock::Outcome::NotPossible:
+        break;
+    }
+    // No lock file can be made here (a folder that is not writable): no copy
+    // can save in it either, so nothing can be undone. A copy that runs on
+    // it is still brought forward rather than opened twice.
+    if (askToShow(channel_, kUnlockedAnswerTimeoutMs))
+        return Claim::OtherCopyShown;
+    server_.listen(channel_);
+    return Claim::Ours;
+}

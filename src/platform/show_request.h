@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The channel through which a second start on a data folder asks the copy
+// that runs on it to bring its window to the front: a local socket named
+// after the folder and the user, so that two folders or two users never
+// meet.
+
+// The socket's name for `dataDir`.
+QString showRequestChannel(const QString& dataDir);
+
+// Listens in the running copy. A client must send the request at once; the
+// server reads a few bytes, answers with one fixed short message and hangs
+// up. Nothing it does waits: a client that connects and says nothing is
+// dropped after `idleMs`.
+class ShowRequestServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ShowRequestServer(std::function<void()> onShowRequest, int idleMs = 1000,
+                               QObject* parent = nullptr);
+    ~ShowRequestServer() override;
+
+    // Removes a socket of that name left by a copy that crashed, then
+    // listens. Call it only while holding the folder's lock: the name is
+    // then nobody else's.
+    bool listen(const QString& channel);
+
+private:
+    void accept();
+    void readRequest(QLocalSocket* client);
+
+    std::function<void()> onShowRequest_;
+    int idleMs_;
+    QLocalServer* server_;
+};
+
+// Asks the copy listening on `channel` to show its window. Retries a copy
+// that is still starting, for at most `timeoutMs`; true once it answered.
+// Runs a local event loop while it waits.
+bool askToShow(const QString& channel, int timeoutMs);
+
+class QWidget;
+
+// Brings a top-level window back from minimized or hidden and to the front.
+void bringWindowToFront(QWidget& window);

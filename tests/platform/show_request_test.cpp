@@ -1,0 +1,149 @@
+// The channel through which a later start asks the running copy to show its
+// window.
+
+#include "platform/show_request.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Runs the event loop until `done` or the time is up.
+bool spinUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class ShowRequest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { QLocalServer::removeServer(channel()); }
+    QString channel() const { return showRequestChannel(dir.path()); }
+
+    QTemporaryDir dir;
+    int shows = 0;
+    ShowRequestServer server{[this] { ++shows; }, 300};
+};
+
+TEST(ShowRequestChannel, OneFolderOneNameWhateverItsSpellingAndOneNamePerUser)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("a") && QDir(dir.path()).mkdir("b"));
+    ASSERT_TRUE(QFile::link(dir.filePath("a"), dir.filePath("link-to-a")));
+    const QString a = showRequestChannel(dir.filePath("a"));
+    for (const QString& spelling : {dir.filePath("a/"), dir.filePath("b/../a"), dir.filePath("./a"),
+                                    dir.filePath("link-to-a")})
+        EXPECT_EQ(showRequestChannel(spelling), a) << spelling.toStdString();
+    EXPECT_NE(showRequestChannel(dir.filePath("b")), a);
+    EXPECT_NE(showRequestChannel(dir.filePath("A")), a);
+    EXPECT_TRUE(a.startsWith(QStringLiteral("quillock-%1-").arg(::getuid()))) << a.toStdString();
+    // A socket path must stay short on every system.
+    EXPECT_LT(QDir::temp().filePath(a).size(), 100);
+}
+
+TEST_F(ShowRequest, ARequestShowsTheWindowAndIsAnswered)
+{
+    ASSERT_TRUE(server.listen(channel()));
+    EXPECT_TRUE(askToShow(channel(), 2000));
+    EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(askToShow(channel(), 2000));
+    EXPECT_EQ(shows, 2);
+}
+
+TEST_F(ShowRequest, NobodyListeningIsNoAnswerAfterTheWait)
+{
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(askToShow(channel(), 400));
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST_F(ShowRequest, ACopyThatIsStillStartingIsReachedOnceItListens)
+{
+    QTimer::singleShot(300, [&] { server.listen(channel()); });
+    EXPECT_TRUE(askToShow(channel(), 2000));
+    EXPECT_EQ(shows, 1);
+}
+
+TEST_F(ShowRequest, ASocketLeftByACrashedCopyIsReplaced)
+{
+    // A bound socket whose server is gone: what a crash leaves.
+    const QByteArray path = QFile::encodeName(QDir::temp().filePath(channel()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
+
+    ASSERT_TRUE(server.listen(channel()));
+    EXPECT_TRUE(askToShow(channel(), 2000));
+    EXPECT_EQ(shows, 1);
+}
+
+// What a client sends, and what the server makes of it.
+struct ClientCase {
+    const char* what;
+    std::vector<QByteArray> pieces; // written one after the other
+    bool shown;
+};
+
+TEST_F(ShowRequest, OnlyTheRequestShowsAndNoClientHoldsTheServer)
+{
+    ASSERT_TRUE(server.listen(channel()));
+    const std::vector<ClientCase> cases = {
+        {"the request", {"quillock show\n"}, true},
+        {"the request in pieces", {"quill", "ock sh", "ow\n"}, true},
+        {"the request and more", {"quillock show\nquillock show\nquillock show\n"}, true},
+        {"nothing at all", {}, false},
+        {"a beginning, then nothing", {"quillock sh"}, false},
+        {"something else", {"GET / HTTP/1.0\r\n\r\n"}, false},
+        {"a flood", {QByteArray(1 << 20, 'x')}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shows = 0;
+        QLocalSocket client;
+        client.connectToServer(channel());
+        ASSERT_TRUE(client.waitForConnected(2000));
+        for (const QByteArray& piece : c.pieces) {
+            client.write(piece);
+            client.flush();
+            QElapsedTimer pause;
+            pause.start();
+            spinUntil([&] { return pause.elapsed() > 50; });
+        }
+        // While this client is connected, another start is still answered.
+        if (!c.shown) {
+            EXPECT_TRUE(askToShow(channel(), 2000));
+        }
+        EXPECT_TRUE(spinUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }))
+            << "the client was never dropped";
+        const QByteArray answer = client.readAll();
+        EXPECT_EQ(answer, c.shown ? QByteArray("quillock shown\n") : QByteArray());
+        EXPECT_EQ(shows, 1) << "the request shows once; anything else shows nothing (the one show is the other start's)";
+    }
+}
+
+} // namespace
