@@ -8,6 +8,7 @@
 #include "mainwindow/tfrm_main.h"
 #include "platform/guard.h"
 #include "platform/show_request.h"
+#include "storage/atomic_write.h"
 #include "storage/settings_file.h"
 #include "tools/tfrm_about.h"
 #include "tools/tfrm_pw_gen.h"
@@ -60,6 +61,9 @@ int RunStartup(QApplication& app, Platform& platform, const QString& dataDir)
         platform.messages.error(OtherCopySilentMessage);
         return 1;
     }
+    // Only now is no other copy of ours saving here: what a killed save
+    // left behind can go.
+    RemoveLeftoverTemporaryFiles(SettingsFilePath(dataDir));
 
     // The modal login or setup window is the only window while it is open:
     // its closing must not end the program before the main window exists.
