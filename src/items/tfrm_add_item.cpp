@@ -134,6 +134,24 @@ void TfrmAddItem::btnOKClick()
             return;
         }
     }
+    const struct {
+        const char* name;
+        QWidget* field;
+        QString text;
+    } typedFields[] = {{"Title", edtTitle, edtTitle->text()},
+                       {"Login Name", edtLogin, edtLogin->text()},
+                       {"Password", edtPw, edtPw->text()},
+                       {"URL", edtURL, edtURL->text()},
+                       {"Description", memoDscp, memoDscp->toPlainText()}};
+    for (const auto& f : typedFields) {
+        const std::string refusal = unheldTextRefusal(f.name, f.text);
+        if (!refusal.empty()) {
+            platform_.messages.beep();
+            platform_.messages.inform(refusal);
+            f.field->setFocus();
+            return;
+        }
+    }
     for (const std::string& line : descriptionLines()) {
         if (!IsStorableDescriptionLine(line)) {
             platform_.messages.beep();

@@ -113,6 +113,10 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
             platform_.messages.inform(kLineBreakMessage);
             return;
         }
+        if (const std::string refusal = unheldTextRefusal("Title", text); !refusal.empty()) {
+            platform_.messages.inform(refusal);
+            return;
+        }
         tables_->Details[k].Title = name;
         node->setText(0, text);
         SaveInfoFile();
@@ -124,6 +128,12 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
     const int g = treCntn->indexOfTopLevelItem(node);
     if (holdsLineBreak(text)) {
         platform_.messages.inform(kLineBreakMessage);
+        if (g >= tables_->GroupCount)
+            removeNodeWithoutGroup(node);
+        return;
+    }
+    if (const std::string refusal = unheldTextRefusal("Group Name", text); !refusal.empty()) {
+        platform_.messages.inform(refusal);
         if (g >= tables_->GroupCount)
             removeNodeWithoutGroup(node);
         return;

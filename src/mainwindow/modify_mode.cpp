@@ -129,6 +129,22 @@ TfrmMain::CommitResult TfrmMain::commitEdit()
         platform_.messages.inform(kLineBreakMessage);
         return CommitResult::Refused;
     }
+    // A character the files' code page has no bytes for would be stored as
+    // a stand-in: the field stays as typed, so that the user can change it.
+    const struct {
+        const char* name;
+        QString text;
+    } typedFields[] = {{"Login Name", edtLogin->text()},
+                       {"Password", passwordUnchanged ? QString() : edtPw->text()},
+                       {"URL", edtURL->text()},
+                       {"Description", memoDscp->toPlainText()}};
+    for (const auto& f : typedFields) {
+        const std::string refusal = unheldTextRefusal(f.name, f.text);
+        if (!refusal.empty()) {
+            platform_.messages.inform(refusal);
+            return CommitResult::Refused;
+        }
+    }
     std::vector<std::string> lines = memoLines();
     for (const auto& line : lines) {
         if (!IsStorableDescriptionLine(line)) {

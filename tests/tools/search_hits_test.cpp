@@ -58,17 +58,17 @@ TEST_F(SearchHits, PartMatchCaseSensitiveKeywordAsTyped)
         {SearchField::Title, "Mail box, mailer", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindSearchHits(tables, int(c.field), c.keyword), c.hits)
+        EXPECT_EQ(FindSearchHits(tables, int(c.field), c.keyword, SingleByteCharacter), c.hits)
             << int(c.field) << " '" << c.keyword << "'";
 }
 
 TEST_F(SearchHits, EmptyFieldsNeverMatchAndNoChosenFieldMatchesAll)
 {
-    EXPECT_FALSE(TextMatches("", ""));
-    EXPECT_TRUE(TextMatches("x", ""));
-    EXPECT_EQ(FindSearchHits(tables, -1, "anything"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(TextMatches("", "", SingleByteCharacter));
+    EXPECT_TRUE(TextMatches("x", "", SingleByteCharacter));
+    EXPECT_EQ(FindSearchHits(tables, -1, "anything", SingleByteCharacter), (std::vector<int>{1, 2, 3, 4}));
     tables.DetailCount = 0;
-    EXPECT_TRUE(FindSearchHits(tables, 0, "mail").empty());
+    EXPECT_TRUE(FindSearchHits(tables, 0, "mail", SingleByteCharacter).empty());
 }
 
 TEST(SearchKeyword, BlankMeansOnlyCharactersUpToTheSpace)
