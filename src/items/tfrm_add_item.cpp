@@ -142,9 +142,10 @@ void TfrmAddItem::btnOKClick()
                        {"Login Name", edtLogin, edtLogin->text()},
                        {"Password", edtPw, edtPw->text()},
                        {"URL", edtURL, edtURL->text()},
-                       {"Description", memoDscp, memoDscp->toPlainText()}};
+                       {"Description", memoDscp, QString()}};
     for (const auto& f : typedFields) {
-        const std::string refusal = unheldTextRefusal(f.name, f.text);
+        const std::string refusal = f.field == memoDscp ? unheldMemoRefusal(f.name, *memoDscp)
+                                                        : unheldTextRefusal(f.name, f.text);
         if (!refusal.empty()) {
             platform_.messages.beep();
             platform_.messages.inform(refusal);

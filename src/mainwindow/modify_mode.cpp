@@ -4,6 +4,7 @@
 
 #include "mainwindow/click_label.h"
 
+#include "platform/memo_text.h"
 #include "platform/text.h"
 #include "storage/info_file.h"
 
@@ -136,14 +137,17 @@ TfrmMain::CommitResult TfrmMain::commitEdit()
         QString text;
     } typedFields[] = {{"Login Name", edtLogin->text()},
                        {"Password", passwordUnchanged ? QString() : edtPw->text()},
-                       {"URL", edtURL->text()},
-                       {"Description", memoDscp->toPlainText()}};
+                       {"URL", edtURL->text()}};
+    std::string refusal;
     for (const auto& f : typedFields) {
-        const std::string refusal = unheldTextRefusal(f.name, f.text);
-        if (!refusal.empty()) {
-            platform_.messages.inform(refusal);
-            return CommitResult::Refused;
-        }
+        if (refusal.empty())
+            refusal = unheldTextRefusal(f.name, f.text);
+    }
+    if (refusal.empty())
+        refusal = unheldMemoRefusal("Description", *memoDscp);
+    if (!refusal.empty()) {
+        platform_.messages.inform(refusal);
+        return CommitResult::Refused;
     }
     std::vector<std::string> lines = memoLines();
     for (const auto& line : lines) {

@@ -177,6 +177,22 @@ TEST_F(CodePageWindow, ACharacterTheCodePageLacksIsRefusedNeverStoredAsAStandIn)
     }
 }
 
+// The plain text of a description turns a no-break space into a blank;
+// the lines stored keep it, so the check reads what is stored.
+TEST_F(CodePageWindow, ANoBreakSpaceInADescriptionIsCheckedAsStored)
+{
+    ScopedCodePage codePage("GBK"); // has no no-break space
+    open(cases()[0]);
+    select(item(0, 0));
+    window->cbModify->setChecked(true);
+    window->memoDscp->setPlainText(QStringLiteral("a\u00A0b"));
+    window->btnChgClick();
+    ASSERT_EQ(fake.messages.informed.size(), 1u);
+    EXPECT_NE(fake.messages.informed[0].find("Description"), std::string::npos);
+    EXPECT_EQ(tables().Details[1].Dscp, (std::vector<std::string>{"first", cases()[0].brokenLine}));
+    closeWindows();
+}
+
 TEST_F(CodePageWindow, AddedItemsAreStoredInTheCodePageOrRefused)
 {
     for (const auto& c : cases()) {
