@@ -24,7 +24,7 @@ void BM_SearchScan(benchmark::State& state, SearchField field, std::string keywo
     const auto tables = SampleTables();
     size_t hits = 0;
     for (auto _ : state) {
-        const auto found = FindSearchHits(*tables, int(field), keyword);
+        const auto found = FindSearchHits(*tables, int(field), keyword, SingleByteCharacter);
         hits = found.size();
         benchmark::DoNotOptimize(found.data());
     }

@@ -72,6 +72,10 @@ void TfrmChgPw::Button1Click()
         platform_.messages.inform(*refusal);
         return;
     }
+    if (const std::string refusal = unheldTextRefusal("Entry Password", edtPw1->text()); !refusal.empty()) {
+        platform_.messages.inform(refusal);
+        return;
+    }
     edtResult->setText(edtPw1->text());
     done(QDialog::Accepted);
 }

@@ -59,6 +59,11 @@ void TfrmLogin::Button1Click()
         platform_.messages.inform("Password cannot be blank!");
         return;
     }
+    // A stand-in "?" could match a stored "?": refuse, never compare it.
+    if (const std::string refusal = unheldTextRefusal("Entry Password", edtPw->text()); !refusal.empty()) {
+        platform_.messages.inform(refusal);
+        return;
+    }
     if (!stored || *stored != typed) {
         platform_.messages.inform("Entry Password Incorrect!");
         return;

@@ -62,6 +62,10 @@ void TfrmSetup::Button1Click()
         platform_.messages.inform(*refusal);
         return;
     }
+    if (const std::string refusal = unheldTextRefusal("Entry Password", edtPw1->text()); !refusal.empty()) {
+        platform_.messages.inform(refusal);
+        return;
+    }
     if (!WriteEntryPassword(TrimmedText(first), platform_.messages, dataDir_))
         return;
 

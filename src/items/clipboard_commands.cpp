@@ -2,6 +2,8 @@
 // clearing the detail fields, and opening the web address.
 #include "mainwindow/tfrm_main.h"
 
+#include "platform/text.h"
+
 #include <QLineEdit>
 
 namespace {
@@ -13,6 +15,19 @@ void copyWholeField(QLineEdit* field, Clipboard& clipboard)
     field->selectAll();
     if (!field->text().isEmpty())
         clipboard.setSecretText(field->text());
+}
+
+// Inserts the clipboard's text at the caret, unless the files' code page
+// cannot keep one of its characters: then nothing is pasted.
+void pasteInto(QLineEdit* field, const char* fieldName, const Clipboard& clipboard, Messages& messages)
+{
+    const QString text = clipboard.text();
+    const std::string refusal = unheldTextRefusal(fieldName, text);
+    if (!refusal.empty()) {
+        messages.inform(refusal);
+        return;
+    }
+    field->insert(text);
 }
 
 } // namespace
@@ -77,17 +92,17 @@ void TfrmMain::mnuGoURLClick()
 // Paste and clear change only the field: the next commit stores the change.
 void TfrmMain::mnuLoginPasteClick()
 {
-    edtLogin->insert(platform_.clipboard.text());
+    pasteInto(edtLogin, "Login Name", platform_.clipboard, platform_.messages);
 }
 
 void TfrmMain::mnuPwPasteClick()
 {
-    edtPw->insert(platform_.clipboard.text());
+    pasteInto(edtPw, "Password", platform_.clipboard, platform_.messages);
 }
 
 void TfrmMain::mnuURLPasteClick()
 {
-    edtURL->insert(platform_.clipboard.text());
+    pasteInto(edtURL, "URL", platform_.clipboard, platform_.messages);
 }
 
 void TfrmMain::mnuLoginClearClick()

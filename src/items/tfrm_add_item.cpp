@@ -134,6 +134,25 @@ void TfrmAddItem::btnOKClick()
             return;
         }
     }
+    const struct {
+        const char* name;
+        QWidget* field;
+        QString text;
+    } typedFields[] = {{"Title", edtTitle, edtTitle->text()},
+                       {"Login Name", edtLogin, edtLogin->text()},
+                       {"Password", edtPw, edtPw->text()},
+                       {"URL", edtURL, edtURL->text()},
+                       {"Description", memoDscp, QString()}};
+    for (const auto& f : typedFields) {
+        const std::string refusal = f.field == memoDscp ? unheldMemoRefusal(f.name, *memoDscp)
+                                                        : unheldTextRefusal(f.name, f.text);
+        if (!refusal.empty()) {
+            platform_.messages.beep();
+            platform_.messages.inform(refusal);
+            f.field->setFocus();
+            return;
+        }
+    }
     const Refusal refusal =
         CheckItemFields(fromUiText(edtTitle->text()), fromUiText(edtLogin->text()), fromUiText(edtPw->text()),
                         fromUiText(edtURL->text()), descriptionLines());

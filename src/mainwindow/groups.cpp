@@ -107,6 +107,10 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
             platform_.messages.inform(kLineBreakMessage);
             return;
         }
+        if (const std::string refusal = unheldTextRefusal("Title", text); !refusal.empty()) {
+            platform_.messages.inform(refusal);
+            return;
+        }
         const StoreOutcome outcome = store_->setTitle(k, name, platform_.messages);
         if (!outcome) {
             platform_.messages.inform(outcome.message());
@@ -122,6 +126,12 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
     const bool isNew = g >= store_->groupCount();
     if (holdsLineBreak(text)) {
         platform_.messages.inform(kLineBreakMessage);
+        if (isNew)
+            removeNodeWithoutGroup(node);
+        return;
+    }
+    if (const std::string refusal = unheldTextRefusal("Group Name", text); !refusal.empty()) {
+        platform_.messages.inform(refusal);
         if (isNew)
             removeNodeWithoutGroup(node);
         return;

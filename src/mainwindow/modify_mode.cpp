@@ -4,6 +4,7 @@
 
 #include "mainwindow/click_label.h"
 
+#include "platform/memo_text.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
 
@@ -109,6 +110,25 @@ TfrmMain::CommitResult TfrmMain::commitEdit()
     }
     if (lineBreak) {
         platform_.messages.inform(kLineBreakMessage);
+        return CommitResult::Refused;
+    }
+    // A character the files' code page has no bytes for would be stored as
+    // a stand-in: the field stays as typed, so that the user can change it.
+    const struct {
+        const char* name;
+        QString text;
+    } typedFields[] = {{"Login Name", edtLogin->text()},
+                       {"Password", passwordUnchanged ? QString() : edtPw->text()},
+                       {"URL", edtURL->text()}};
+    std::string refusal;
+    for (const auto& f : typedFields) {
+        if (refusal.empty())
+            refusal = unheldTextRefusal(f.name, f.text);
+    }
+    if (refusal.empty())
+        refusal = unheldMemoRefusal("Description", *memoDscp);
+    if (!refusal.empty()) {
+        platform_.messages.inform(refusal);
         return CommitResult::Refused;
     }
 

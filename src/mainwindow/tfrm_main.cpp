@@ -491,7 +491,7 @@ bool TfrmMain::AddTrayIcon()
         trayShown_ = false;
         if (reason.isEmpty())
             return true; // merely no notification area: nothing to report
-        platform_.messages.error(fromUiText(reason));
+        platform_.messages.error(reason.toStdString());
         return false;
     }
     trayShown_ = true;

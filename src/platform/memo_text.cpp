@@ -35,3 +35,13 @@ void setMemoLines(QPlainTextEdit& memo, const std::vector<std::string>& lines)
     cursor.endEditBlock();
     memo.moveCursor(QTextCursor::Start);
 }
+
+std::string unheldMemoRefusal(const char* fieldName, const QPlainTextEdit& memo)
+{
+    for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next()) {
+        const std::string refusal = unheldTextRefusal(fieldName, block.text());
+        if (!refusal.empty())
+            return refusal;
+    }
+    return std::string();
+}

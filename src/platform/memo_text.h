@@ -11,3 +11,8 @@ class QPlainTextEdit;
 // line separator, changing bytes the user never touched.
 std::vector<std::string> memoLines(const QPlainTextEdit& memo);
 void setMemoLines(QPlainTextEdit& memo, const std::vector<std::string>& lines);
+
+// The refusal of a description that holds a character the stored text
+// cannot keep (see unheldTextRefusal), read from the blocks as memoLines
+// reads them; empty when there is none.
+std::string unheldMemoRefusal(const char* fieldName, const QPlainTextEdit& memo);

@@ -4,6 +4,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
 #ifdef Q_OS_UNIX
 #include <langinfo.h>
 #endif
@@ -168,28 +173,83 @@ QString decodeCodePageEscaped(std::string_view bytes, const CodePage& codePage)
     text.clear();
     size_t at = 0;
     while (at < bytes.size()) {
-        bool taken = false;
-        for (size_t length = 1; length <= MaxCharacterBytes && at + length <= bytes.size();
-             ++length) {
-            const QByteArrayView piece(bytes.data() + at, static_cast<qsizetype>(length));
-            const QString character = codePage.decode(piece);
-            const bool oneCharacter = character.size() == 1
-                || (character.size() == 2 && character.at(0).isHighSurrogate()
-                    && character.at(1).isLowSurrogate());
-            if (oneCharacter && !holdsEscapeOrLoneSurrogate(character)
-                && codePage.encode(character) == piece) {
-                text += character;
-                at += length;
-                taken = true;
-                break;
-            }
-        }
-        if (!taken) {
+        QString character;
+        const size_t length =
+            characterLengthAt(bytes.substr(at), codePage, MaxCharacterBytes, &character);
+        if (length > 0) {
+            text += character;
+            at += length;
+        } else {
             text += escaped(static_cast<unsigned char>(bytes[at]));
             ++at;
         }
     }
     return text;
+}
+
+size_t characterLengthAt(std::string_view bytes, const CodePage& codePage, size_t maxLength,
+                         QString* character)
+{
+    for (size_t length = 1; length <= maxLength && length <= bytes.size(); ++length) {
+        const QByteArrayView piece(bytes.data(), static_cast<qsizetype>(length));
+        const QString decoded = codePage.decode(piece);
+        const bool oneCharacter = decoded.size() == 1
+            || (decoded.size() == 2 && decoded.at(0).isHighSurrogate()
+                && decoded.at(1).isLowSurrogate());
+        if (oneCharacter && !holdsEscapeOrLoneSurrogate(decoded) && codePage.encode(decoded) == piece) {
+            if (character)
+                *character = decoded;
+            return length;
+        }
+    }
+    return 0;
+}
+
+size_t utf8CharacterLengthAt(std::string_view bytes)
+{
+    if (bytes.empty())
+        return 0;
+    char32_t codePoint = 0;
+    return static_cast<size_t>(wellFormedSequence(bytes, &codePoint));
+}
+
+bool isEightBitCodePage(const CodePage& codePage)
+{
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const char c = static_cast<char>(byte);
+        QString character;
+        if (characterLengthAt(std::string_view(&c, 1), codePage, 1, &character) != 1)
+            return false;
+        const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z')
+            || (byte >= 'a' && byte <= 'z') || byte == ' ';
+        if (plain && character != QChar(char16_t(byte)))
+            return false;
+    }
+    return true;
+}
+
+qsizetype firstUnheldCharacterAt(const QString& text, const CodePage* codePage)
+{
+    const auto held = [codePage](QStringView character) {
+        if (!codePage)
+            return true; // UTF-8 keeps every character
+        const QByteArray bytes = codePage->encode(character);
+        return !bytes.isEmpty() && codePage->decode(bytes) == character;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            if (!held(QStringView(text).mid(i, 2)))
+                return i;
+            ++i;
+        } else if (isEscape(unit)) {
+            continue;
+        } else if (QChar::isSurrogate(unit) || !held(QStringView(text).mid(i, 1))) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 std::string encodeCodePageEscaped(const QString& text, const CodePage& codePage)
@@ -240,43 +300,154 @@ bool codePageByName(const QByteArray& name, CodePage* codePage)
 
 namespace {
 
-// Null when the system's 8-bit text is UTF-8.
-const textcodec::CodePage* systemCodePage()
+// The code page in use, and what a byte search asks of it again and again.
+struct ActiveCodePage {
+    QString name;
+    std::optional<textcodec::CodePage> codePage; // none: UTF-8
+    // Per first byte: 0 not known yet, 1 a character alone, 2 not alone.
+    std::array<signed char, 256> alone{};
+    // Per first two bytes: 0 not known yet, else the character's length,
+    // or -1 when it is none of one or two bytes.
+    std::vector<signed char> pairs;
+};
+
+ActiveCodePage systemCodePage()
 {
-    static const textcodec::CodePage* const codePage = []() -> const textcodec::CodePage* {
+    ActiveCodePage active;
 #ifdef Q_OS_WIN
-        static const textcodec::CodePage local{
-            [](QByteArrayView bytes) { return QString::fromLocal8Bit(bytes); },
-            [](QStringView text) { return text.toLocal8Bit(); }};
-        return &local;
+    active.name = QStringLiteral("System");
+    active.codePage = textcodec::CodePage{
+        [](QByteArrayView bytes) { return QString::fromLocal8Bit(bytes); },
+        [](QStringView text) { return text.toLocal8Bit(); }};
 #elif defined(Q_OS_UNIX)
-        // The toolkit takes the plain C locale to mean UTF-8, and so do we.
-        const QByteArray name(nl_langinfo(CODESET));
-        const QByteArray lower = name.toLower();
-        if (lower.isEmpty() || lower == "utf-8" || lower == "utf8" || lower == "ansi_x3.4-1968"
-            || lower == "us-ascii" || lower == "ascii")
-            return nullptr;
-        static textcodec::CodePage named;
-        return textcodec::codePageByName(name, &named) ? &named : nullptr;
+    // The toolkit takes the plain C locale to mean UTF-8, and so do we.
+    const QByteArray name(nl_langinfo(CODESET));
+    const QByteArray lower = name.toLower();
+    active.name = QStringLiteral("UTF-8");
+    if (lower.isEmpty() || lower == "utf-8" || lower == "utf8" || lower == "ansi_x3.4-1968"
+        || lower == "us-ascii" || lower == "ascii")
+        return active;
+    textcodec::CodePage named;
+    if (textcodec::codePageByName(name, &named)) {
+        active.name = QString::fromLatin1(name);
+        active.codePage = std::move(named);
+    }
 #else
-        return nullptr;
+    active.name = QStringLiteral("UTF-8");
 #endif
-    }();
+    return active;
+}
+
+ActiveCodePage& active()
+{
+    static ActiveCodePage codePage = systemCodePage();
     return codePage;
+}
+
+const textcodec::CodePage* activeCodePage()
+{
+    const auto& codePage = active().codePage;
+    return codePage ? &*codePage : nullptr;
 }
 
 } // namespace
 
+bool setTextCodePage(const QByteArray& name)
+{
+    const QStringDecoder probe(name.constData());
+    if (!probe.isValid())
+        return false;
+    ActiveCodePage chosen;
+    chosen.name = QString::fromLatin1(probe.name());
+    if (chosen.name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
+        textcodec::CodePage named;
+        if (!textcodec::codePageByName(name, &named) || !textcodec::isEightBitCodePage(named))
+            return false;
+        chosen.codePage = std::move(named);
+    }
+    active() = std::move(chosen);
+    return true;
+}
+
+void useSystemTextCodePage()
+{
+    active() = systemCodePage();
+}
+
+QString textCodePageName()
+{
+    return active().name;
+}
+
 QString toUiText(const std::string& bytes)
 {
-    if (const auto* codePage = systemCodePage())
+    if (const auto* codePage = activeCodePage())
         return textcodec::decodeCodePageEscaped(bytes, *codePage);
     return textcodec::decodeUtf8Escaped(bytes);
 }
 
 std::string fromUiText(const QString& text)
 {
-    if (const auto* codePage = systemCodePage())
+    if (const auto* codePage = activeCodePage())
         return textcodec::encodeCodePageEscaped(text, *codePage);
     return textcodec::encodeUtf8Escaped(text);
+}
+
+bool canHoldUiText(const QString& text)
+{
+    return textcodec::firstUnheldCharacterAt(text, activeCodePage()) < 0;
+}
+
+QString firstUnheldCharacter(const QString& text)
+{
+    const qsizetype at = textcodec::firstUnheldCharacterAt(text, activeCodePage());
+    if (at < 0)
+        return QString();
+    const bool pair = at + 1 < text.size() && text.at(at).isHighSurrogate()
+        && text.at(at + 1).isLowSurrogate();
+    return text.mid(at, pair ? 2 : 1);
+}
+
+std::size_t storedCharacterLength(std::string_view bytes)
+{
+    if (bytes.empty())
+        return 0;
+    ActiveCodePage& state = active();
+    if (!state.codePage)
+        return std::max<std::size_t>(1, textcodec::utf8CharacterLengthAt(bytes));
+    const auto& codePage = *state.codePage;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first < 0x80)
+        return 1;
+    signed char& alone = state.alone[first];
+    if (alone == 0)
+        alone = textcodec::characterLengthAt(bytes.substr(0, 1), codePage, 1) == 1 ? 1 : 2;
+    if (alone == 1 || bytes.size() == 1)
+        return 1;
+    // Search calls this for every byte of a field: the toolkit's converter
+    // is asked once per pair of leading bytes.
+    if (state.pairs.empty())
+        state.pairs.assign(0x10000, 0);
+    signed char& pair = state.pairs[(std::size_t(first) << 8) | static_cast<unsigned char>(bytes[1])];
+    if (pair == 0)
+        pair = textcodec::characterLengthAt(bytes.substr(0, 2), codePage, 2) == 2 ? 2 : -1;
+    if (pair == 2)
+        return 2;
+    // Longer characters (GB18030's four bytes) are rare: no table for them.
+    const std::size_t length = textcodec::characterLengthAt(bytes, codePage);
+    return length > 0 ? length : 1;
+}
+
+std::string unheldTextRefusal(const char* fieldName, const QString& text)
+{
+    const QString character = firstUnheldCharacter(text);
+    if (character.isEmpty())
+        return std::string();
+    QString shown = character;
+    if (character.size() == 1 && character.at(0).isSurrogate())
+        shown = QStringLiteral("U+%1").arg(character.at(0).unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("The %1 holds the character \"%2\", which the code page %3 of the files "
+                          "cannot keep. Please change that field.")
+        .arg(QLatin1String(fieldName), shown, textCodePageName())
+        .toStdString();
 }

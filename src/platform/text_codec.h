@@ -37,4 +37,25 @@ std::string encodeCodePageEscaped(const QString& text, const CodePage& codePage)
 // "windows-1252"); false when the toolkit does not know it.
 bool codePageByName(const QByteArray& name, CodePage* codePage);
 
+// True when every byte below 128 is a character of its own, and the
+// letters, digits and the blank are themselves: what the info file's tags,
+// line ends and a byte-wise search rely on. UTF-16, stateful code pages
+// (ISO-2022-JP, UTF-7) and EBCDIC are not.
+bool isEightBitCodePage(const CodePage& codePage);
+
+// The length of the one character of the code page that starts `bytes`,
+// trying 1 to `maxLength` bytes, shortest first; 0 when there is none (the
+// first byte is escaped on its own). This is how decodeCodePageEscaped
+// splits bytes that are not text as a whole.
+size_t characterLengthAt(std::string_view bytes, const CodePage& codePage, size_t maxLength = 4,
+                         QString* character = nullptr);
+// The same for strict UTF-8.
+size_t utf8CharacterLengthAt(std::string_view bytes);
+
+// The index of the first character (a surrogate pair counts as one) that
+// the encoding cannot keep, -1 when it keeps all; null `codePage` means
+// UTF-8. Escaped bytes are kept, lone surrogates and characters the code
+// page has no bytes for are not.
+qsizetype firstUnheldCharacterAt(const QString& text, const CodePage* codePage);
+
 } // namespace textcodec

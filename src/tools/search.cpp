@@ -24,8 +24,14 @@ void TfrmMain::btnSearchClick()
         platform_.messages.inform(kNoKeywordMessage);
         return;
     }
+    // A stand-in for a character the code page cannot keep would find "?".
+    if (const std::string refusal = unheldTextRefusal("Keyword", edtKeyword->text()); !refusal.empty()) {
+        platform_.messages.inform(refusal);
+        return;
+    }
 
-    const std::vector<int> hits = FindSearchHits(tables(), cboxSearchIn->currentIndex(), keyword);
+    const std::vector<int> hits =
+        FindSearchHits(tables(), cboxSearchIn->currentIndex(), keyword, storedCharacterLength);
     SearchHitCount = int(hits.size());
     for (int n = 0; n < SearchHitCount; ++n)
         SearchHits[size_t(n) + 1] = hits[size_t(n)];

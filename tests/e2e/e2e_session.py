@@ -157,6 +157,9 @@ class Session:
         self.folder = folder
         self.processes = []
         self.logs = []
+        # What every start of the program gets besides its folder.
+        self.arguments = []
+        self.environment = {}
         from dogtail import rawinput
         from dogtail.predicate import GenericPredicate
         from dogtail.tree import root
@@ -169,7 +172,8 @@ class Session:
         log = open(os.path.join(os.path.dirname(self.folder),
                                 "quillock-%d.log" % (len(self.logs) + 1)), "wb")
         self.logs.append(log.name)
-        process = subprocess.Popen([self.program], cwd=self.folder, stdout=log,
+        process = subprocess.Popen([self.program] + list(self.arguments), cwd=self.folder,
+                                   env=dict(os.environ, **self.environment), stdout=log,
                                    stderr=subprocess.STDOUT)
         log.close()
         self.processes.append(process)

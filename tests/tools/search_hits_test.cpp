@@ -58,17 +58,54 @@ TEST_F(SearchHits, PartMatchCaseSensitiveKeywordAsTyped)
         {SearchField::Title, "Mail box, mailer", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindSearchHits(tables, int(c.field), c.keyword), c.hits)
+        EXPECT_EQ(FindSearchHits(tables, int(c.field), c.keyword, SingleByteCharacter), c.hits)
             << int(c.field) << " '" << c.keyword << "'";
 }
 
 TEST_F(SearchHits, EmptyFieldsNeverMatchAndNoChosenFieldMatchesAll)
 {
-    EXPECT_FALSE(TextMatches("", ""));
-    EXPECT_TRUE(TextMatches("x", ""));
-    EXPECT_EQ(FindSearchHits(tables, -1, "anything"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(TextMatches("", "", SingleByteCharacter));
+    EXPECT_TRUE(TextMatches("x", "", SingleByteCharacter));
+    EXPECT_EQ(FindSearchHits(tables, -1, "anything", SingleByteCharacter), (std::vector<int>{1, 2, 3, 4}));
     tables.DetailCount = 0;
-    EXPECT_TRUE(FindSearchHits(tables, 0, "mail").empty());
+    EXPECT_TRUE(FindSearchHits(tables, 0, "mail", SingleByteCharacter).empty());
+}
+
+// A double-byte code page in miniature: a byte from 0x81 up leads a
+// character of two bytes, whatever follows it.
+std::size_t leadByteRule(std::string_view bytes)
+{
+    if (bytes.empty())
+        return 0;
+    return static_cast<unsigned char>(bytes[0]) >= 0x81 && bytes.size() > 1 ? 2 : 1;
+}
+
+TEST(SearchMatch, AnOccurrenceOnASecondByteDoesNotCount)
+{
+    struct Case {
+        const char* what;
+        std::string text, keyword;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"only as a second byte", "\x81@", "@", false},
+        {"a later occurrence on a character", "\x81@@", "@", true},
+        {"second bytes twice, then a character", "\x81@\x82@x@", "@", true},
+        {"after a single-byte run", "ab\x81@", "@", false},
+        {"a whole double-byte character", "a\x81@b", "\x81@", true},
+        {"across two characters", "\x81\x82\x83\x84", "\x82\x83", false},
+        {"a lead byte alone at the end", "x\x81", "\x81", true},
+        {"the empty keyword", "\x81@", "", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextMatches(c.text, c.keyword, leadByteRule), c.matches) << c.what;
+        // Byte by byte every occurrence counts.
+        EXPECT_TRUE(TextMatches(c.text, c.keyword, SingleByteCharacter)) << c.what;
+    }
+    ItemTables tables;
+    tables.Details[++tables.DetailCount].Title = "\x81@";
+    tables.Details[++tables.DetailCount].Title = "@";
+    EXPECT_EQ(FindSearchHits(tables, int(SearchField::Title), "@", leadByteRule), std::vector<int>{2});
 }
 
 TEST(SearchKeyword, BlankMeansOnlyCharactersUpToTheSpace)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+// The code page of the stored text for one test: back to the system's at
+// the end, whatever the test did.
+class ScopedCodePage {
+public:
+    explicit ScopedCodePage(const char* name) { EXPECT_TRUE(setTextCodePage(name)) << name; }
+    ~ScopedCodePage() { useSystemTextCodePage(); }
+    ScopedCodePage(const ScopedCodePage&) = delete;
+    ScopedCodePage& operator=(const ScopedCodePage&) = delete;
+};
