@@ -6,6 +6,7 @@
 #include "mainwindow/tree_splitter.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
+#include "platform/readable_when_disabled.h"
 #include "platform/text.h"
 #include "storage/info_file.h"
 
@@ -238,6 +239,7 @@ void TfrmMain::buildControls()
     memoDscp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoDscp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoDscp->setEnabled(false);
+    keepTextReadableWhenDisabled(memoDscp); // disabled, it still shows the item's description
 
     // Search box.
     GroupBox1 = named(new QGroupBox(QStringLiteral("Search"), Panel2), "GroupBox1");
