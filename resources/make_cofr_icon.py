@@ -202,8 +202,8 @@ def svg_colour(tone):
 
 def svg_file():
     """The same shapes as vectors. The outlines are as wide as the raster's
-    at 48 pixels, where the picture is seen most."""
-    edge = 0.9 / 48
+    at 64 pixels: sizes below have their own pictures."""
+    edge = 0.9 / 64
     n = lambda value: ("%.4f" % value).rstrip("0").rstrip(".")
     s, b, q = SHACKLE, BODY, QUILL
     left, right = s["cx"] - s["r"], s["cx"] + s["r"]

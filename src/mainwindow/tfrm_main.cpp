@@ -99,6 +99,13 @@ void TfrmMain::buildControls()
     // Tool bar.
     Panel3 = named(new QWidget(central), "Panel3");
     Panel3->setFixedHeight(41);
+    // Flat buttons, with a ring that shows which one has the keyboard focus
+    // (the style's own focus frame hides under the picture).
+    Panel3->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 2px solid transparent; border-radius: 3px; padding: 0; }"
+        "QToolButton:hover { border-color: palette(mid); }"
+        "QToolButton:pressed { background: palette(mid); }"
+        "QToolButton:focus { border-color: palette(highlight); }"));
     auto toolButton = [&](const char* name, Picture picture, const char* hint, int left) {
         auto* button = named(new QToolButton(Panel3), name);
         button->setAutoRaise(true);

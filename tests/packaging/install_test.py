@@ -86,20 +86,37 @@ class InstallWithOddPrefix(unittest.TestCase):
                 self.assertEqual(argv, [os.path.join(prefix, "bin", "quillock-launcher")])
 
                 home = os.path.join(self.root, "home")
-                for xdg in (os.path.join(self.root, "xdg data"), None):
+                env = no_display_env(HOME=home)
+                env.pop("XDG_DATA_HOME", None)
+                done = subprocess.run(argv + ["--version"], env=env, capture_output=True, text=True,
+                                      timeout=60)
+                self.assertEqual((done.returncode, done.stdout), (0, "quillock %s\n" % VERSION),
+                                 done.stderr)
+
+                # In the program's place, one that tells where it was started
+                # and with what.
+                program = os.path.join(prefix, "bin", "quillock")
+                with open(program, "w") as f:
+                    f.write('#!/bin/sh\npwd\nprintf "%s\\n" "$@"\n')
+                default = os.path.join(home, ".local", "share", "quillock")
+                # XDG_DATA_HOME, and the folder the launcher must start in.
+                for xdg, data in ((os.path.join(self.root, "xdg data"),
+                                   os.path.join(self.root, "xdg data", "quillock")),
+                                  (None, default),
+                                  ("relative/data", default)):
                     env = no_display_env(HOME=home)
                     env.pop("XDG_DATA_HOME", None)
                     if xdg:
                         env["XDG_DATA_HOME"] = xdg
-                    data = os.path.join(xdg or os.path.join(home, ".local", "share"), "quillock")
-                    done = subprocess.run(argv + ["--version"], env=env, capture_output=True,
-                                          text=True, timeout=60)
-                    self.assertEqual((done.returncode, done.stdout), (0, "quillock %s\n" % VERSION),
-                                     done.stderr)
+                    if os.path.exists(data):
+                        shutil.rmtree(data)
+                    done = subprocess.run(argv + ["an argument", ""], env=env, capture_output=True,
+                                          text=True, timeout=60, cwd=self.root)
+                    self.assertEqual((done.returncode, done.stdout.split("\n")),
+                                     (0, [data, "an argument", "", ""]), done.stderr)
                     self.assertEqual(stat.S_IMODE(os.stat(data).st_mode), 0o700)
                     for copied in ("cofrIcon.ico", "Manual.htm", "faq.htm"):
                         self.assertTrue(os.path.isfile(os.path.join(data, copied)), copied)
-                    shutil.rmtree(data)
 
     def test_icon_and_documents_are_where_the_desktop_looks(self):
         prefix = self.install(self.PREFIXES[0])
