@@ -49,10 +49,11 @@ test: deps
 
 # build/quillock_<version>_<arch>.deb, built with Debian's hardening flags;
 # `apt install ./build/quillock_*.deb` installs it with its dependencies.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: deps
 	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=Release -DQUILLOCK_TESTS=OFF \
-	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
 	cmake --build $(DEB_DIR) -j $(JOBS)
 	rm -f build/quillock_*.deb $(DEB_DIR)/quillock_*.deb
 	cd $(DEB_DIR) && cpack -G DEB

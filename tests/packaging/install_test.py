@@ -44,6 +44,9 @@ class CommandLine(unittest.TestCase):
             (["-v"], 0, "quillock %s\n" % VERSION, None),
             (["--help"], 0, "--version", None),
             (["-h"], 0, "Usage:", None),
+            (["--help-all"], 0, "Usage:", None),
+            (["-style", "Fusion", "--version"], 0, "quillock %s\n" % VERSION, None),
+            (["-vh"], 2, "", "vh"),  # one word, not two options
             (["--no-such-option"], 2, "", "no-such-option"),
             (["stray"], 2, "", "stray"),
         ]
