@@ -34,10 +34,10 @@ def unnamed_controls(window):
 
 
 def test(s):
-    walked = {}
-
     def walk(caption, window):
-        walked[caption] = unnamed_controls(window)
+        # Checked at once: a later step may need the names to find its controls.
+        unnamed = unnamed_controls(window)
+        check(not unnamed, "controls without a name in the %s:\n  %s" % (caption, "\n  ".join(unnamed)))
 
     # Setup, and a message box read with its text.
     process, app = s.start()
@@ -59,6 +59,7 @@ def test(s):
     walk("main window in modify mode", main)
     main.child(name="Modify mode", roleName="check box").click()
 
+    s.tree_node(main, "Web Mail").click()
     s.press(main, "Add Entry")
     dialog = s.window(app, "Add Item")
     walk("add item", dialog)
@@ -87,9 +88,6 @@ def test(s):
     s.press(login, "Login")
     main = s.window(app, "Quillock")
     s.exit(process, app, main)
-
-    faults = ["%s: %s" % (window, node) for window, nodes in walked.items() for node in nodes]
-    check(not faults, "controls without a name:\n  " + "\n  ".join(faults))
 
 
 if __name__ == "__main__":

@@ -63,7 +63,8 @@ class CommandLine(unittest.TestCase):
 
 
 class InstallWithOddPrefix(unittest.TestCase):
-    PREFIXES = ["my apps", 'it\'s "odd" $HOME `x` 100% \\ here']
+    # CMake's own install rules refuse a backslash in the prefix.
+    PREFIXES = ["my apps", 'it\'s "odd" $HOME `x` 100% here']
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="quillock install ")
