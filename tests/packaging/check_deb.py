@@ -72,7 +72,7 @@ def main(deb):
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
-    code, said = run("lintian", "--fail-on", "error", "--allow-root", "--no-tag-display-limit", deb)
+    code, said = run("lintian", "--fail-on", "error", "--allow-root", "--tag-display-limit", "0", deb)
     print("lintian:\n" + said)
     if code:
         faults.append("lintian found errors")
