@@ -242,6 +242,7 @@ void TfrmMain::buildControls()
     memoDscp = named(new QPlainTextEdit(Panel2), "memoDscp");
     memoDscp->setGeometry(24, 176, 401, 145);
     memoDscp->setAccessibleName(QStringLiteral("Description"));
+    Label11->setBuddy(memoDscp);
     memoDscp->setLineWrapMode(QPlainTextEdit::NoWrap);
     memoDscp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoDscp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
