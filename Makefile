@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 
 PACKAGES := cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-qpa-plugins libgl-dev \
 	libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth dbus-x11 at-spi2-core \
-	python3-dogtail imagemagick strace
+	python3-dogtail imagemagick strace dpkg-dev file desktop-file-utils appstream lintian
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 CMAKE_GEN := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
@@ -13,9 +13,10 @@ RELEASE_DIR := build/release
 ASAN_DIR := build/asan
 FUZZ_DIR := build/fuzz
 BENCH_DIR := build/bench
+DEB_DIR := build/deb
 RUN_DIR := run
 
-.PHONY: deps build run test fuzz fuzz-smoke bench screenshots clean
+.PHONY: deps build run test deb check-deb fuzz fuzz-smoke bench screenshots clean
 
 # Installs the Debian packages that are missing; does nothing when all are there.
 deps:
@@ -43,7 +44,24 @@ test: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUILLOCK_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ctest --output-on-failure
+	$(MAKE) check-deb
 	$(MAKE) fuzz-smoke
+
+# build/quillock_<version>_<arch>.deb, built with Debian's hardening flags;
+# `apt install ./build/quillock_*.deb` installs it with its dependencies.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: deps
+	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=Release -DQUILLOCK_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build $(DEB_DIR) -j $(JOBS)
+	rm -f build/quillock_*.deb $(DEB_DIR)/quillock_*.deb
+	cd $(DEB_DIR) && cpack -G DEB
+	cp $(DEB_DIR)/quillock_*.deb build/
+
+# The package's contents, dependencies, desktop entry, metadata and lintian.
+check-deb: deb
+	/usr/bin/python3 tests/packaging/check_deb.py build/quillock_*.deb
 
 FUZZ_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DQUILLOCK_FUZZ=ON -DQUILLOCK_FUZZ_SECONDS=$(1)

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 
 #include <algorithm>
@@ -21,7 +20,7 @@ AccessForm::AccessForm(QWidget* parent)
 }
 
 QLabel* AccessForm::addLabel(const char* name, const QString& text, const QRect& place, bool bold,
-                             const QColor& color)
+                             QPalette::ColorRole textRole)
 {
     auto* label = new QLabel(text, this);
     label->setObjectName(QLatin1String(name));
@@ -32,11 +31,7 @@ QLabel* AccessForm::addLabel(const char* name, const QString& text, const QRect&
     // measured in another font.
     label->setGeometry(place.x(), place.y(), std::max(place.width(), label->sizeHint().width()),
                        place.height());
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
+    label->setForegroundRole(textRole);
     return label;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
 #include <QDialog>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 
@@ -17,8 +17,10 @@ public:
     explicit AccessForm(QWidget* parent);
 
 protected:
+    // The text takes its colour from `textRole` of the palette, so that it
+    // stays readable in a dark one.
     QLabel* addLabel(const char* name, const QString& text, const QRect& place, bool bold,
-                     const QColor& color = QColor());
+                     QPalette::ColorRole textRole = QPalette::WindowText);
     QLineEdit* addPasswordEdit(const char* name, const QString& accessibleName, const QRect& place);
     QLineEdit* addResultEdit(const QRect& place);
     QPushButton* addButton(const char* name, const QString& caption, const QRect& place, bool bold);

@@ -21,13 +21,30 @@ QString ApplyCommandLine(const QStringList& arguments, const QByteArray& codePag
             .arg(QLatin1String(kCodePageVariable)),
         QStringLiteral("NAME"));
     parser.addOption(codePageOption);
+    // The toolkit's own options ("-style Fusion", "-platform xcb", ...) are
+    // the toolkit's to read; they pass here unlisted.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                             "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style",
+                             "stylesheet"}) {
+        QCommandLineOption toolkit(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(toolkit);
+    }
+    for (const char* name : {"reverse", "widgetcount"}) {
+        QCommandLineOption toolkit(QString::fromLatin1(name));
+        toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(toolkit);
+    }
 
     if (!parser.parse(arguments))
         return parser.errorText();
-    if (parser.isSet(helpOption))
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (parser.isSet(versionOption))
         parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
 
     QString name = parser.value(codePageOption).trimmed();
     QString source = QStringLiteral("--codepage");

@@ -21,7 +21,8 @@ TfrmSetup::TfrmSetup(Platform& platform, const QString& dataDir, QWidget* parent
     setWindowTitle(QStringLiteral("QuillockInitial Setup"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
-    const QColor blue(Qt::blue);
+    // Blue in a light palette; the link colour of a dark one is light.
+    const QPalette::ColorRole blue = QPalette::Link;
     Label1 = addLabel("Label1", QStringLiteral("Thank you for choosing Quillock!"), {16, 16, 314, 16},
                       true, blue);
     Label2 = addLabel("Label2", QStringLiteral("When running Quillock for the first "),

@@ -3,21 +3,32 @@
 #include "platform/qt_platform.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(QUILLOCK_VERSION));
-    // A wrong setting ends the start before any window opens or any file
-    // is read or written.
-    const QString problem = ApplyCommandLine(app.arguments(), qgetenv(kCodePageVariable));
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                     qPrintable(problem));
-        return 2;
+    QCoreApplication::setApplicationName(QStringLiteral("quillock"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLOCK_VERSION));
+    {
+        // Read before any window exists, so that --help and --version work
+        // without a display, and a wrong setting ends the start before any
+        // file is read or written.
+        QCoreApplication probe(argc, argv);
+        const QString problem = ApplyCommandLine(probe.arguments(), qgetenv(kCodePageVariable));
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                         qPrintable(problem));
+            return 2;
+        }
     }
+
+    QApplication app(argc, argv);
+    // The desktop entry and the icon theme's picture, when installed.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillock"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillock")));
     QtPlatform platform;
     // The program keeps its files in the folder it is started in.
     return RunStartup(app, platform.platform, QDir::currentPath());

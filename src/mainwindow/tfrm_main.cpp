@@ -6,6 +6,7 @@
 #include "mainwindow/tree_splitter.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
+#include "platform/readable_when_disabled.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
 
@@ -97,6 +98,13 @@ void TfrmMain::buildControls()
     // Tool bar.
     Panel3 = named(new QWidget(central), "Panel3");
     Panel3->setFixedHeight(41);
+    // Flat buttons, with a ring that shows which one has the keyboard focus
+    // (the style's own focus frame hides under the picture).
+    Panel3->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 2px solid transparent; border-radius: 3px; padding: 0; }"
+        "QToolButton:hover { border-color: palette(mid); }"
+        "QToolButton:pressed { background: palette(mid); }"
+        "QToolButton:focus { border-color: palette(highlight); }"));
     auto toolButton = [&](const char* name, Picture picture, const char* hint, int left) {
         auto* button = named(new QToolButton(Panel3), name);
         button->setAutoRaise(true);
@@ -233,10 +241,12 @@ void TfrmMain::buildControls()
     memoDscp = named(new QPlainTextEdit(Panel2), "memoDscp");
     memoDscp->setGeometry(24, 176, 401, 145);
     memoDscp->setAccessibleName(QStringLiteral("Description"));
+    Label11->setBuddy(memoDscp);
     memoDscp->setLineWrapMode(QPlainTextEdit::NoWrap);
     memoDscp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoDscp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoDscp->setEnabled(false);
+    keepTextReadableWhenDisabled(memoDscp); // disabled, it still shows the item's description
 
     // Search box.
     GroupBox1 = named(new QGroupBox(QStringLiteral("Search"), Panel2), "GroupBox1");

@@ -56,9 +56,7 @@ TfrmAbout::TfrmAbout(Platform& platform, QWidget* parent)
     QFont linkFont = pixelFont(font(), 13);
     linkFont.setUnderline(true);
     Label2->setFont(linkFont);
-    QPalette linkPalette = Label2->palette();
-    linkPalette.setColor(QPalette::WindowText, Qt::blue);
-    Label2->setPalette(linkPalette);
+    Label2->setForegroundRole(QPalette::Link); // blue, and light in a dark palette
     Label2->setCursor(Qt::PointingHandCursor);
     Label2->setToolTip(webSite());
     Label2->setGeometry(8, 100, 264, 17);

@@ -157,7 +157,7 @@ TEST_F(SetupWindow, LooksAsDescribedAndStartsInTheFirstField)
     EXPECT_EQ(window->edtPw1->displayText(), QStringLiteral("***"));
     EXPECT_EQ(window->Label1->font().pixelSize(), 13);
     EXPECT_TRUE(window->Label1->font().bold());
-    EXPECT_EQ(window->Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(window->Label1->palette().color(window->Label1->foregroundRole()), QColor(Qt::blue));
     EXPECT_EQ(window->Label2->text(), QStringLiteral("When running Quillock for the first "));
     EXPECT_TRUE(window->Button1->font().bold());
     EXPECT_EQ(window->edtPw2->accessibleName(), QStringLiteral("Re-type Entry Password"));
