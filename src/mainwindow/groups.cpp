@@ -39,7 +39,7 @@ void TfrmMain::btnAddGrpClick()
 
 void TfrmMain::btnEditGrpClick()
 {
-    QTreeWidgetItem* node = treCntn->currentItem();
+    QTreeWidgetItem* node = selectedNode();
     if (!node || node->parent())
         return;
     treCntn->setFocus();
@@ -48,7 +48,7 @@ void TfrmMain::btnEditGrpClick()
 
 void TfrmMain::btnDelGrpClick()
 {
-    QTreeWidgetItem* node = treCntn->currentItem();
+    QTreeWidgetItem* node = selectedNode();
     if (!node || node->parent())
         return;
     if (node->childCount() > 0) {

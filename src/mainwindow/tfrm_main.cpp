@@ -451,10 +451,15 @@ void TfrmMain::connectHandlers()
     connect(treCntn->model(), &QAbstractItemModel::rowsRemoved, this, [this] { onRowsRemoved(); });
     auto* selection = static_cast<ChangingSelectionModel*>(treCntn->selectionModel());
     selection->aboutToChange = [this, tree](const QModelIndex& next) {
-        onCurrentAboutToChange(tree->itemFromIndex(next));
+        return onCurrentAboutToChange(tree->itemFromIndex(next));
     };
     connect(treCntn, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
+    // A click on empty space takes the selection away without a new node.
+    connect(treCntn, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!buildingTree_ && removingRows_ == 0)
+            run([&] { updateCommandStates(); });
+    });
     connect(treCntn, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* node) { run([&] { treCntnExpanded(node); }); });
     connect(treCntn, &QTreeWidget::itemCollapsed, this,
@@ -554,9 +559,24 @@ void TfrmMain::FormClose()
     RemoveTrayIcon();
 }
 
+void TfrmMain::FormCloseQuery(bool& CanClose)
+{
+    // An edit the file cannot keep stays on screen, for the user to put right.
+    if (cbModify->isChecked()) {
+        btnChgClick();
+        CanClose = !cbModify->isChecked();
+    }
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
+        bool canClose = true;
+        run([&] { FormCloseQuery(canClose); });
+        if (!canClose) {
+            event->ignore();
+            return;
+        }
         closing_ = true;
         run([&] { FormClose(); });
     }

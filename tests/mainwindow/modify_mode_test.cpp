@@ -290,19 +290,84 @@ TEST_F(ModifyMode, ARefusedDescriptionLineCanBeChangedAndThenStored)
     EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"keep me", "end", "and me"}));
 }
 
-TEST_F(ModifyMode, ARefusedCommitOnAChangeOfSelectionIsDroppedWithOneMessage)
+// A refused edit is never dropped: whatever tries to take the item away
+// (a click on another node, an arrow key, the close box) is refused with one
+// message, and the typed text stays for the user to put right.
+TEST_F(ModifyMode, ARefusedEditKeepsTheNodeAndTheWindowWithOneMessage)
+{
+    const QString typed = QStringLiteral("keep me\n</Dscp>\nand me");
+    const struct {
+        const char* name;
+        std::function<bool(ModifyMode&)> leave; // true when the window went
+    } attempts[] = {
+        {"click on another node",
+         [](ModifyMode& t) {
+             QTreeWidget* tree = t.window->treCntn;
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                               tree->visualItemRect(t.item(0, 2)).center());
+             return false;
+         }},
+        {"arrow key in the tree",
+         [](ModifyMode& t) {
+             t.window->treCntn->setFocus();
+             QTest::keyClick(t.window->treCntn, Qt::Key_Down);
+             return false;
+         }},
+        {"close box", [](ModifyMode& t) { return t.window->close(); }},
+    };
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.name);
+        writeInfoFile(standardGroups(), standardItems());
+        openShown();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        editItem(0, 1);
+        window->memoDscp->setFocus();
+        window->memoDscp->setPlainText(typed);
+        fake.messages.clear();
+
+        EXPECT_FALSE(a.leave(*this));
+        ASSERT_EQ(fake.messages.informed.size(), 1u);
+        EXPECT_NE(fake.messages.informed[0].find("</Dscp>"), std::string::npos);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->treCntn->currentItem(), item(0, 1));
+        EXPECT_TRUE(item(0, 1)->isSelected());
+        EXPECT_FALSE(item(0, 2)->isSelected());
+        EXPECT_TRUE(window->cbModify->isChecked());
+        EXPECT_EQ(window->memoDscp->toPlainText(), typed);
+        EXPECT_EQ(window->lblLogin->text(), "bob");
+        EXPECT_EQ(find(*reread(), "Mail B")->Dscp, std::vector<std::string>{});
+
+        // Put right, the same way out stores it.
+        window->memoDscp->setPlainText(QStringLiteral("keep me\nand me"));
+        const bool closed = a.leave(*this);
+        EXPECT_FALSE(window->cbModify->isChecked());
+        EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"keep me", "and me"}));
+        EXPECT_EQ(closed, std::string(a.name) == "close box");
+        if (!closed)
+            EXPECT_EQ(window->treCntn->currentItem(), item(0, 2));
+        EXPECT_EQ(fake.messages.informed.size(), 1u);
+    }
+}
+
+// A refusal that puts the field back does not hold the selection for ever:
+// the next change stores what is left.
+TEST_F(ModifyMode, AfterAnEmptyLoginIsPutBackTheNextChangeStoresTheRest)
 {
     editItem(0, 1);
     window->edtLogin->clear();
     window->edtURL->setText("https://typed.example");
     select(item(0, 2));
-
     EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{kEmptyFields}));
-    EXPECT_TRUE(fake.messages.asked.empty());
-    EXPECT_FALSE(window->cbModify->isChecked());
+    EXPECT_EQ(window->treCntn->currentItem(), item(0, 1));
+    EXPECT_EQ(window->edtLogin->text(), "bob");
+    EXPECT_EQ(window->edtURL->text(), "https://typed.example");
+
+    select(item(0, 2));
+    EXPECT_EQ(fake.messages.informed.size(), 1u);
+    EXPECT_EQ(window->treCntn->currentItem(), item(0, 2));
     EXPECT_EQ(window->lblLogin->text(), "carol");
-    EXPECT_EQ(record(0, 1).Login, "bob");
-    EXPECT_EQ(record(0, 1).URL, "https://b.example");
+    EXPECT_EQ(record(0, 1).URL, "https://typed.example");
 }
 
 TEST_F(ModifyMode, RefusedAfterYesStaysInModifyMode)
