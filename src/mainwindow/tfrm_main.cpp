@@ -140,7 +140,10 @@ void TfrmMain::buildControls()
     treCntn->setItemDelegate(delegate);
 
     Panel2 = named(new QWidget(Splitter1), "Panel2");
-    Panel2->setMinimumWidth(30);
+    // The splitter itself keeps the panel's 434 pixels: a panel that only
+    // gave way after a drag or a resize had placed it left the splitter's
+    // handle over the panel and the tree covering it.
+    Panel2->setMinimumWidth(434);
     Splitter1->addWidget(treCntn);
     Splitter1->addWidget(Panel2);
     Splitter1->setStretchFactor(0, 0);
