@@ -4,6 +4,7 @@
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
 #include "mainwindow/tree_splitter.h"
+#include "platform/focused_button.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/text.h"
@@ -584,6 +585,12 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         run([&] { FormClose(); });
     }
     event->accept();
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressFocusedButtonOnEnter(this, event))
+        QMainWindow::keyPressEvent(event);
 }
 
 void TfrmMain::changeEvent(QEvent* event)
