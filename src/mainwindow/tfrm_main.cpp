@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -436,6 +437,17 @@ void TfrmMain::connectHandlers()
     onClick(mnuCopyPw, &TfrmMain::mnuCopyPwClick);
     onClick(mnuGoURL, &TfrmMain::mnuGoURLClick);
     onClick(mnuExitApp, &TfrmMain::mnuExitAppClick);
+
+    // The keyboard's ways in, the captions staying as they are: F10 opens
+    // the first menu, Ctrl+F goes to the search keyword, Enter there searches.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(mnuFile->menuAction()); });
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        edtKeyword->setFocus(Qt::ShortcutFocusReason);
+        edtKeyword->selectAll();
+    });
+    connect(edtKeyword, &QLineEdit::returnPressed, this, [this] { run([&] { btnSearchClick(); }); });
 
     // Pop-up menus of the tree and of the three fields.
     auto popUpOn = [&](QWidget* owner, QMenu* menu) {

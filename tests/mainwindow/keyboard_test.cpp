@@ -35,4 +35,40 @@ TEST_F(Keyboard, EnterPressesTheFocusedButton)
     EXPECT_EQ(window->treCntn->state(), QAbstractItemView::EditingState);
 }
 
+TEST_F(Keyboard, F10OpensTheFirstMenu)
+{
+    select(item(0, 1));
+    window->treCntn->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QTRY_VERIFY(window->mnuFile->isVisible());
+    EXPECT_EQ(window->mnuFile->title(), "File") << "the captions stay as they are";
+    // Down and Enter reach its entries.
+    EXPECT_EQ(window->mnuFile->activeAction(), window->mnuChgPw);
+    window->mnuFile->hide();
+}
+
+// Ctrl+F goes to the keyword from anywhere, and Enter there runs the search
+// as the button does: the hit is selected.
+TEST_F(Keyboard, CtrlFThenEnterSearches)
+{
+    select(group(2));
+    window->cboxSearchIn->setCurrentIndex(0); // Title
+    window->treCntn->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(window->edtKeyword->hasFocus());
+    QTest::keyClicks(window->edtKeyword, "Mail C");
+    QTest::keyClick(window->edtKeyword, Qt::Key_Return);
+    EXPECT_EQ(window->treCntn->currentItem(), item(0, 2));
+    EXPECT_EQ(window->lblLogin->text(), "carol");
+
+    // Again from the tree: the old keyword is selected, so typing replaces it.
+    window->treCntn->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(window->edtKeyword->hasFocus());
+    QTest::keyClicks(window->edtKeyword, "Shop X");
+    EXPECT_EQ(window->edtKeyword->text(), "Shop X");
+    QTest::keyClick(window->edtKeyword, Qt::Key_Enter);
+    EXPECT_EQ(window->treCntn->currentItem(), item(1, 0));
+}
+
 } // namespace
