@@ -634,6 +634,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel2 && event->type() == QEvent::Resize) {
         run([&] { Panel2Resize(); });
+    } else if (watched == edtPw && event->type() == QEvent::FocusIn && cbModify->isChecked()) {
+        // Typing replaces the whole password, the mask included. Later, for a
+        // click places the caret after the focus has come.
+        QTimer::singleShot(0, edtPw, [this] {
+            if (edtPw->hasFocus() && cbModify->isChecked())
+                edtPw->selectAll();
+        });
     } else if (event->type() == QEvent::FocusOut) {
         // Only a move to another control of this window counts as leaving the
         // field: not a message box, another program or the field's pop-up.

@@ -411,6 +411,43 @@ TEST_F(ModifyMode, LongValuesSurviveACommitOfAnotherField)
     }
 }
 
+// With "Show password" off the field shows the mask: however the field is
+// entered, typing replaces the whole mask instead of extending it.
+TEST_F(ModifyMode, TypingIntoTheMaskedPasswordReplacesTheMask)
+{
+    const struct {
+        const char* name;
+        std::function<void(ModifyMode&)> enter;
+    } ways[] = {
+        {"click", [](ModifyMode& t) { QTest::mouseClick(t.window->edtPw, Qt::LeftButton, {}, QPoint(60, 10)); }},
+        {"Tab from the login", [](ModifyMode& t) {
+             t.window->edtLogin->setFocus();
+             QTest::keyClick(t.window->edtLogin, Qt::Key_Tab);
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        openShown();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        editItem(0, 1);
+        w.enter(*this);
+        settle();
+        ASSERT_TRUE(window->edtPw->hasFocus());
+        QTest::keyClicks(window->edtPw, "Z9");
+        window->btnChgClick();
+        EXPECT_EQ(record(0, 1).Password, "Z9");
+        EXPECT_EQ(find(*reread(), "Mail B")->Password, "Z9");
+    }
+
+    // Entered and left untouched, the mask keeps the password.
+    editItem(0, 2);
+    QTest::mouseClick(window->edtPw, Qt::LeftButton, {}, QPoint(60, 10));
+    settle();
+    window->btnChgClick();
+    EXPECT_EQ(record(0, 2).Password, "secret3");
+}
+
 TEST_F(ModifyMode, TickingShowPasswordReplacesATypedPassword)
 {
     editItem(0, 1);
