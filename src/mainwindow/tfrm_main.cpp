@@ -243,6 +243,7 @@ void TfrmMain::buildControls()
     memoDscp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoDscp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoDscp->setEnabled(false);
+    memoDscp->setTabChangesFocus(true); // Tab moves on, as in every other field
 
     // Search box.
     GroupBox1 = named(new QGroupBox(QStringLiteral("Search"), Panel2), "GroupBox1");

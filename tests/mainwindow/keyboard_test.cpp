@@ -71,4 +71,17 @@ TEST_F(Keyboard, CtrlFThenEnterSearches)
     EXPECT_EQ(window->treCntn->currentItem(), item(1, 0));
 }
 
+// Tab in the description moves on to the next control, as everywhere else;
+// the description keeps no tab character, and leaving it commits.
+TEST_F(Keyboard, TabLeavesTheDescription)
+{
+    editItem(0, 1);
+    window->memoDscp->setFocus();
+    QTest::keyClicks(window->memoDscp, "note");
+    QTest::keyClick(window->memoDscp, Qt::Key_Tab);
+    EXPECT_FALSE(window->memoDscp->hasFocus());
+    EXPECT_FALSE(window->memoDscp->toPlainText().contains('\t'));
+    EXPECT_EQ(find(*reread(), "Mail B")->Dscp, std::vector<std::string>{"note"});
+}
+
 } // namespace
