@@ -169,6 +169,9 @@ void TfrmMain::buildControls()
         return box;
     };
     cbModify = checkBox("cbModify", "Modify mode", 24);
+    // A click on the box must not take the focus: leaving the edited field
+    // would commit before the box could ask its question, as its label does.
+    cbModify->setFocusPolicy(Qt::TabFocus);
     Label2 = caption(named(new ClickLabel(Panel2), "Label2"), "Modify mode", 48, 8);
     btnChg = named(new QPushButton(QStringLiteral("Edit Item"), Panel2), "btnChg");
     btnChg->setGeometry(144, 8, 73, 25);

@@ -448,6 +448,40 @@ TEST_F(ModifyMode, TypingIntoTheMaskedPasswordReplacesTheMask)
     EXPECT_EQ(record(0, 2).Password, "secret3");
 }
 
+// Clicking the box itself after typing asks, exactly as clicking its label.
+TEST_F(ModifyMode, ClickingTheBoxOrItsLabelAsksTheSameQuestion)
+{
+    const struct {
+        const char* name;
+        std::function<void(ModifyMode&)> click;
+    } targets[] = {
+        {"box", [](ModifyMode& t) { QTest::mouseClick(t.window->cbModify, Qt::LeftButton); }},
+        {"label", [](ModifyMode& t) { QTest::mouseClick(t.window->Label2, Qt::LeftButton); }},
+    };
+    for (const auto& t : targets) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(t.name) + (yes ? ", Yes" : ", No"));
+            writeInfoFile(standardGroups(), standardItems());
+            openShown();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            editItem(0, 1);
+            QTest::mouseClick(window->edtLogin, Qt::LeftButton);
+            window->edtLogin->selectAll();
+            QTest::keyClicks(window->edtLogin, "robert");
+            fake.messages.clear();
+            fake.messages.answers = {yes};
+            t.click(*this);
+            settle();
+
+            EXPECT_EQ(fake.messages.asked, std::vector<std::string>{"Change the info anyway?"});
+            EXPECT_FALSE(window->cbModify->isChecked());
+            EXPECT_EQ(window->lblLogin->text(), yes ? "robert" : "bob");
+            EXPECT_EQ(find(*reread(), "Mail B")->Login, yes ? "robert" : "bob");
+        }
+    }
+}
+
 TEST_F(ModifyMode, TickingShowPasswordReplacesATypedPassword)
 {
     editItem(0, 1);
