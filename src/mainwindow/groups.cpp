@@ -136,7 +136,10 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
         }
         if (GroupNameInUse(*tables_, name)) {
             platform_.messages.inform(kNameInUseMessage);
-            removeNodeWithoutGroup(node);
+            // The message asks for another name: the editor opens again with
+            // what was typed. Escape there removes the node.
+            node->setText(0, text);
+            treCntn->editItem(node);
             return;
         }
         AppendGroup(*tables_, name);
@@ -150,6 +153,9 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
     }
     node->setText(0, text);
     SaveInfoFile();
+    // The status bar names the selected group: no longer the name offered.
+    if (node == treCntn->currentItem())
+        showNodeStatus(node);
 }
 
 void TfrmMain::removeNodeWithoutGroup(QTreeWidgetItem* node)
