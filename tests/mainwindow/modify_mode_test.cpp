@@ -482,6 +482,24 @@ TEST_F(ModifyMode, ClickingTheBoxOrItsLabelAsksTheSameQuestion)
     }
 }
 
+// The enabled states follow what a commit stores, not only a change of node.
+TEST_F(ModifyMode, ACommitSetsTheCopyAndGoStates)
+{
+    editItem(1, 0); // stored without a URL
+    ASSERT_FALSE(window->btnLch->isEnabled());
+    window->edtURL->setText("https://x.example");
+    window->btnChgClick();
+    EXPECT_TRUE(window->btnLch->isEnabled());
+    EXPECT_TRUE(window->mnuURLCopy->isEnabled());
+    EXPECT_TRUE(window->btnLgnCpy->isEnabled());
+
+    window->cbModify->setChecked(true);
+    window->edtURL->clear();
+    window->btnChgClick();
+    EXPECT_FALSE(window->btnLch->isEnabled());
+    EXPECT_FALSE(window->mnuURLCopy->isEnabled());
+}
+
 TEST_F(ModifyMode, TickingShowPasswordReplacesATypedPassword)
 {
     editItem(0, 1);
