@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -296,12 +295,6 @@ void TfrmMain::buildControls()
     statusPanel_->setTextFormat(Qt::PlainText); // a group name is shown as typed, never as markup
     status->addWidget(statusPanel_, 1);
     setStatusBar(status);
-
-    SaveDialog = named(new QFileDialog(this), "SaveDialog");
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
 
     // Focus leaving a field of modify mode, and the panel changing size.
     for (QWidget* field : {static_cast<QWidget*>(edtLogin), static_cast<QWidget*>(edtPw),

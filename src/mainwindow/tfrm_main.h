@@ -18,7 +18,6 @@ class QModelIndex;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -103,7 +102,8 @@ public:
     QPushButton* btnNext = nullptr;
 
     QStatusBar* status = nullptr;
-    QFileDialog* SaveDialog = nullptr; // default suffix "txt", kept for the whole run
+    // The save dialog of the export is the platform's saveDialog, made at
+    // the first export.
 
     // Main menu.
     QMenu* mnuFile = nullptr;
@@ -320,6 +320,7 @@ private:
     bool changeDuringRemoval_ = false;
     bool askOnModifyOff_ = true;   // cbModifyClick may ask its question
     bool frameAdjusted_ = false;
+    QString lastExport_;           // the file the last export of this run wrote
     QString pendingLabelText_;     // text of the in-place edit being closed
     QStringList refusedFields_;    // the fields as they stood when a commit was last refused
 };
