@@ -2,6 +2,7 @@
 // the description field.
 #include "main_window_fixture.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -69,6 +70,22 @@ TEST_F(Keyboard, CtrlFThenEnterSearches)
     EXPECT_EQ(window->edtKeyword->text(), "Shop X");
     QTest::keyClick(window->edtKeyword, Qt::Key_Enter);
     EXPECT_EQ(window->treCntn->currentItem(), item(1, 0));
+}
+
+// From the tree to a copied password by keyboard alone: Ctrl+F, the title,
+// Enter, four Tabs to "Copy current password", Enter.
+TEST_F(Keyboard, APasswordIsCopiedWithKeysAlone)
+{
+    window->cboxSearchIn->setCurrentIndex(0); // Title, as the window opens
+    window->treCntn->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "Mail B");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (int tab = 0; tab < 4; ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->btnPwCpy);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(fake.clipboard.value, "secret2");
 }
 
 // Tab in the description moves on to the next control, as everywhere else;
