@@ -144,7 +144,7 @@ TEST_F(DetailView, WithNoNodeSelectedTheNodeCommandsAreDisabledAndDoNothing)
         EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum"}));
         EXPECT_EQ(group(0)->childCount(), 3);
         EXPECT_EQ(reread()->DetailCount, 4);
-        EXPECT_NE(window->treCntn->state(), QAbstractItemView::EditingState);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no label editor";
 
         // Selected again, the node has its commands back.
         QTest::mouseClick(window->treCntn->viewport(), Qt::LeftButton, {},

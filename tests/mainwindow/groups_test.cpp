@@ -134,7 +134,7 @@ TEST_F(Groups, ANameInUseIsRefused)
     ASSERT_EQ(fake.messages.informed.size(), 1u);
     EXPECT_NE(fake.messages.informed[0].find("already"), std::string::npos);
     EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
-    EXPECT_EQ(window->treCntn->state(), QAbstractItemView::EditingState);
+    EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the label editor is open";
     editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "eShop");

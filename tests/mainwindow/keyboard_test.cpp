@@ -33,7 +33,7 @@ TEST_F(Keyboard, EnterPressesTheFocusedButton)
     window->btnAddGrp->setFocus();
     QTest::keyClick(window->btnAddGrp, Qt::Key_Return);
     EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
-    EXPECT_EQ(window->treCntn->state(), QAbstractItemView::EditingState);
+    EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the label editor is open";
 }
 
 TEST_F(Keyboard, F10OpensTheFirstMenu)
