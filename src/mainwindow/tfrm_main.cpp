@@ -438,7 +438,10 @@ void TfrmMain::connectHandlers()
     // The keyboard's ways in, the captions staying as they are: F10 opens
     // the first menu, Ctrl+F goes to the search keyword, Enter there searches.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(mnuFile->menuAction()); });
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        menuBar()->setActiveAction(mnuFile->menuAction());
+        mnuFile->setActiveAction(mnuFile->actions().value(0));
+    });
     auto* findKey = new QShortcut(QKeySequence::Find, this);
     connect(findKey, &QShortcut::activated, this, [this] {
         edtKeyword->setFocus(Qt::ShortcutFocusReason);

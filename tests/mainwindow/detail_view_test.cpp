@@ -127,6 +127,7 @@ TEST_F(DetailView, WithNoNodeSelectedTheNodeCommandsAreDisabledAndDoNothing)
         SCOPED_TRACE(b.name);
         openShown();
         QTreeWidgetItem* node = b.p < 0 ? group(b.g) : item(b.g, b.p);
+        group(b.g)->setExpanded(true);
         select(node);
         const QRect empty = window->treCntn->viewport()->rect();
         QTest::mouseClick(window->treCntn->viewport(), Qt::LeftButton, {}, QPoint(20, empty.bottom() - 5));
