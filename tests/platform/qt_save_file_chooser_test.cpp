@@ -94,7 +94,7 @@ TEST(QtSaveFileChooser, StartsInTheFolderGivenAndAddsTheSuffix)
         auto* nameField = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(nameField, nullptr);
         nameField->setText(QStringLiteral("passwords"));
-        d.accept();
+        static_cast<QDialog&>(d).accept();
     });
     EXPECT_EQ(shownIn, folder.path());
     EXPECT_EQ(chosen, folder.filePath(QStringLiteral("passwords.txt")));
