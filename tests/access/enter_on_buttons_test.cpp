@@ -6,6 +6,7 @@
 
 #include "access_fixture.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -52,7 +53,9 @@ TEST_F(EnterOnButtons, EnterPressesTheFocusedButtonOfEveryEntryPasswordWindow)
             Window window = w.make();
             window.dialog->show();
             window.dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.dialog.get()));
             window.submit->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), window.submit);
             QTest::keyClick(window.submit, key);
             EXPECT_EQ(fake.messages.informed.size() + fake.messages.errors.size(), 1u)
                 << "pressed: the empty password is refused";

@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>

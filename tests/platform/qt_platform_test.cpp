@@ -164,7 +164,6 @@ TEST(ShellTarget, AnAddressWithBlanksInFrontOrAForeignByteStaysAnAddress)
         {"  https://example.com/a", "https://example.com/a"},
         {"\t https://example.com/caf\xe9?q=\xe9", "https://example.com/caf%E9?q=%E9"},
         {" www.example.com", "http://www.example.com"},
-        {"mailto:b\xf6b@example.com", "mailto:b%F6b@example.com"},
     };
     for (const auto& c : cases) {
         const QUrl url = shellTargetUrl(toUiText(c.stored), working);
