@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 namespace {
