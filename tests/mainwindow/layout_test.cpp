@@ -120,8 +120,9 @@ TEST_F(Layout, TheSplitterCannotSqueezeThePanelBelow434)
 // handle stands at the tree's edge and the panel, whole, right of it.
 TEST_F(Layout, TheHandleStaysAtTheTreesEdgeAndNothingCoversThePanel)
 {
+    // moveSplitter is protected: reached through a member pointer, no cast.
     struct MovableSplitter : QSplitter {
-        using QSplitter::moveSplitter;
+        static void move(QSplitter* splitter, int pos) { (splitter->*(&MovableSplitter::moveSplitter))(pos, 1); }
     };
     const struct {
         const char* name;
@@ -138,8 +139,7 @@ TEST_F(Layout, TheHandleStaysAtTheTreesEdgeAndNothingCoversThePanel)
          }},
         {"moveSplitter past the limit",
          [](Layout& t) {
-             auto* splitter = static_cast<MovableSplitter*>(t.window->Splitter1);
-             splitter->moveSplitter(splitter->width() - 40, 1);
+             MovableSplitter::move(t.window->Splitter1, t.window->Splitter1->width() - 40);
          }},
         {"window narrowed with a wide tree",
          [](Layout& t) {
@@ -157,7 +157,10 @@ TEST_F(Layout, TheHandleStaysAtTheTreesEdgeAndNothingCoversThePanel)
         settle();
 
         const QRect tree = window->treCntn->geometry();
-        const QRect handle = window->Splitter1->handle(1)->geometry();
+        // The handle's widget reaches a pixel or so over both sides to be
+        // easier to grab; what it shows is its contents.
+        QSplitterHandle* grip = window->Splitter1->handle(1);
+        const QRect handle = grip->geometry().marginsRemoved(grip->contentsMargins());
         const QRect panel = window->Panel2->geometry();
         EXPECT_EQ(panel.width(), 434);
         EXPECT_EQ(tree.width(), window->Splitter1->width() - 434 - 3);
