@@ -20,7 +20,7 @@ void TfrmMain::btnAddItemClick()
 {
     // Adding needs a group that is in the tables: not an item, not nothing,
     // and not a new group whose name is still being typed.
-    QTreeWidgetItem* groupNode = treCntn->currentItem();
+    QTreeWidgetItem* groupNode = selectedNode();
     if (!groupNode || groupNode->parent() || !frmAddItem)
         return;
     const int g = treCntn->indexOfTopLevelItem(groupNode);
@@ -59,13 +59,13 @@ void TfrmMain::btnAddItemClick()
 
 void TfrmMain::btnDelItemClick()
 {
-    QTreeWidgetItem* node = treCntn->currentItem();
+    QTreeWidgetItem* node = selectedNode();
     if (!node)
         return;
     if (!platform_.messages.ask(kDeleteQuestion))
         return;
     // The question may have taken a while: look at the node afresh.
-    node = treCntn->currentItem();
+    node = selectedNode();
     QTreeWidgetItem* groupNode = node ? node->parent() : nullptr;
     if (!groupNode)
         return;

@@ -37,7 +37,7 @@ void TfrmMain::btnAddGrpClick()
 
 void TfrmMain::btnEditGrpClick()
 {
-    QTreeWidgetItem* node = treCntn->currentItem();
+    QTreeWidgetItem* node = selectedNode();
     if (!node || node->parent())
         return;
     treCntn->setFocus();
@@ -46,7 +46,7 @@ void TfrmMain::btnEditGrpClick()
 
 void TfrmMain::btnDelGrpClick()
 {
-    QTreeWidgetItem* node = treCntn->currentItem();
+    QTreeWidgetItem* node = selectedNode();
     if (!node || node->parent())
         return;
     const int g = treCntn->indexOfTopLevelItem(node);
@@ -140,13 +140,22 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
         isNew ? store_->addGroup(name, platform_.messages) : store_->renameGroup(g, name, platform_.messages);
     if (!outcome) {
         platform_.messages.inform(outcome.message());
-        if (isNew)
+        if (isNew && outcome.refusal == Refusal::NameInUse) {
+            // The message asks for another name: the editor opens again with
+            // what was typed. Escape there removes the node.
+            node->setText(0, text);
+            treCntn->editItem(node);
+        } else if (isNew) {
             removeNodeWithoutGroup(node);
-        else
+        } else {
             node->setText(0, toUiText(store_->groupName(g)));
+        }
         return;
     }
     node->setText(0, text);
+    // The status bar names the selected group: no longer the name offered.
+    if (node == treCntn->currentItem())
+        showNodeStatus(node);
 }
 
 void TfrmMain::removeNodeWithoutGroup(QTreeWidgetItem* node)

@@ -70,6 +70,9 @@ void TfrmMain::cbModifyClick()
     mnuEditItem->setEnabled(false);
     for (QAction* a : {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear})
         a->setEnabled(false);
+    refusedFields_.clear();
+    // A commit may have given the item a login, a password or a URL.
+    updateCommandStates();
 }
 
 void TfrmMain::leaveModifyModeQuietly()
@@ -161,7 +164,15 @@ TfrmMain::CommitResult TfrmMain::commitEdit()
 
 void TfrmMain::btnChgClick()
 {
-    commitEdit();
+    // The same fields are refused again for the same reason, and the user
+    // has been told once: leaving the field and then selecting another node
+    // would otherwise show the message twice.
+    const QStringList fields = {edtLogin->text(), edtPw->text(), edtURL->text(), memoDscp->toPlainText()};
+    if (cbModify->isChecked() && fields == refusedFields_)
+        return;
+    refusedFields_.clear();
+    if (commitEdit() == CommitResult::Refused)
+        refusedFields_ = fields;
 }
 
 void TfrmMain::mnuEditItemClick()

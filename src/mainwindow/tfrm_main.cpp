@@ -4,6 +4,7 @@
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
 #include "mainwindow/tree_splitter.h"
+#include "platform/focused_button.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/readable_when_disabled.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -147,7 +148,10 @@ void TfrmMain::buildControls()
     treCntn->setItemDelegate(delegate);
 
     Panel2 = named(new QWidget(Splitter1), "Panel2");
-    Panel2->setMinimumWidth(30);
+    // The splitter itself keeps the panel's 434 pixels: a panel that only
+    // gave way after a drag or a resize had placed it left the splitter's
+    // handle over the panel and the tree covering it.
+    Panel2->setMinimumWidth(434);
     Splitter1->addWidget(treCntn);
     Splitter1->addWidget(Panel2);
     Splitter1->setStretchFactor(0, 0);
@@ -171,6 +175,9 @@ void TfrmMain::buildControls()
         return box;
     };
     cbModify = checkBox("cbModify", "Modify mode", 24);
+    // A click on the box must not take the focus: leaving the edited field
+    // would commit before the box could ask its question, as its label does.
+    cbModify->setFocusPolicy(Qt::TabFocus);
     Label2 = caption(named(new ClickLabel(Panel2), "Label2"), "Modify mode", 48, 8);
     btnChg = named(new QPushButton(QStringLiteral("Edit Item"), Panel2), "btnChg");
     btnChg->setGeometry(144, 8, 73, 25);
@@ -247,6 +254,7 @@ void TfrmMain::buildControls()
     memoDscp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoDscp->setEnabled(false);
     keepTextReadableWhenDisabled(memoDscp); // disabled, it still shows the item's description
+    memoDscp->setTabChangesFocus(true);     // Tab moves on, as in every other field
 
     // Search box.
     GroupBox1 = named(new QGroupBox(QStringLiteral("Search"), Panel2), "GroupBox1");
@@ -296,12 +304,6 @@ void TfrmMain::buildControls()
     statusPanel_->setTextFormat(Qt::PlainText); // a group name is shown as typed, never as markup
     status->addWidget(statusPanel_, 1);
     setStatusBar(status);
-
-    SaveDialog = named(new QFileDialog(this), "SaveDialog");
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
 
     // Focus leaving a field of modify mode, and the panel changing size.
     for (QWidget* field : {static_cast<QWidget*>(edtLogin), static_cast<QWidget*>(edtPw),
@@ -442,6 +444,20 @@ void TfrmMain::connectHandlers()
     onClick(mnuGoURL, &TfrmMain::mnuGoURLClick);
     onClick(mnuExitApp, &TfrmMain::mnuExitAppClick);
 
+    // The keyboard's ways in, the captions staying as they are: F10 opens
+    // the first menu, Ctrl+F goes to the search keyword, Enter there searches.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        menuBar()->setActiveAction(mnuFile->menuAction());
+        mnuFile->setActiveAction(mnuFile->actions().value(0));
+    });
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        edtKeyword->setFocus(Qt::ShortcutFocusReason);
+        edtKeyword->selectAll();
+    });
+    connect(edtKeyword, &QLineEdit::returnPressed, this, [this] { run([&] { btnSearchClick(); }); });
+
     // Pop-up menus of the tree and of the three fields.
     auto popUpOn = [&](QWidget* owner, QMenu* menu) {
         connect(owner, &QWidget::customContextMenuRequested, this, [owner, menu](const QPoint& at) {
@@ -460,10 +476,15 @@ void TfrmMain::connectHandlers()
     connect(treCntn->model(), &QAbstractItemModel::rowsRemoved, this, [this] { onRowsRemoved(); });
     auto* selection = static_cast<ChangingSelectionModel*>(treCntn->selectionModel());
     selection->aboutToChange = [this, tree](const QModelIndex& next) {
-        onCurrentAboutToChange(tree->itemFromIndex(next));
+        return onCurrentAboutToChange(tree->itemFromIndex(next));
     };
     connect(treCntn, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
+    // A click on empty space takes the selection away without a new node.
+    connect(treCntn, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!buildingTree_ && removingRows_ == 0)
+            run([&] { updateCommandStates(); });
+    });
     connect(treCntn, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* node) { run([&] { treCntnExpanded(node); }); });
     connect(treCntn, &QTreeWidget::itemCollapsed, this,
@@ -563,13 +584,34 @@ void TfrmMain::FormClose()
     RemoveTrayIcon();
 }
 
+void TfrmMain::FormCloseQuery(bool& CanClose)
+{
+    // An edit the file cannot keep stays on screen, for the user to put right.
+    if (cbModify->isChecked()) {
+        btnChgClick();
+        CanClose = !cbModify->isChecked();
+    }
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
+        bool canClose = true;
+        run([&] { FormCloseQuery(canClose); });
+        if (!canClose) {
+            event->ignore();
+            return;
+        }
         closing_ = true;
         run([&] { FormClose(); });
     }
     event->accept();
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressFocusedButtonOnEnter(this, event))
+        QMainWindow::keyPressEvent(event);
 }
 
 void TfrmMain::changeEvent(QEvent* event)
@@ -601,6 +643,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel2 && event->type() == QEvent::Resize) {
         run([&] { Panel2Resize(); });
+    } else if (watched == edtPw && event->type() == QEvent::FocusIn && cbModify->isChecked()) {
+        // Typing replaces the whole password, the mask included. Later, for a
+        // click places the caret after the focus has come.
+        QTimer::singleShot(0, edtPw, [this] {
+            if (edtPw->hasFocus() && cbModify->isChecked())
+                edtPw->selectAll();
+        });
     } else if (event->type() == QEvent::FocusOut) {
         // Only a move to another control of this window counts as leaving the
         // field: not a message box, another program or the field's pop-up.

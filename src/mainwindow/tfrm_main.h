@@ -18,7 +18,6 @@ class QModelIndex;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -103,7 +102,8 @@ public:
     QPushButton* btnNext = nullptr;
 
     QStatusBar* status = nullptr;
-    QFileDialog* SaveDialog = nullptr; // default suffix "txt", kept for the whole run
+    // The save dialog of the export is the platform's saveDialog, made at
+    // the first export.
 
     // Main menu.
     QMenu* mnuFile = nullptr;
@@ -154,6 +154,8 @@ public:
 
     // ---- Lifecycle and tray (mainwindow/tfrm_main.cpp) ----------------
     void FormCreate();
+    // Whether the window may close: not while the edit in progress is refused.
+    void FormCloseQuery(bool& CanClose);
     void FormClose();
     // False when creation must stop: the icon file could not be opened.
     bool AddTrayIcon();
@@ -165,7 +167,8 @@ public:
     void mnuExitAppClick();
 
     // ---- Tree and detail view (mainwindow/tree_view.cpp) --------------
-    void treCntnChanging(QTreeWidgetItem* node);
+    // Clearing AllowChange keeps the old node selected.
+    void treCntnChanging(QTreeWidgetItem* node, bool& AllowChange);
     void treCntnChange(QTreeWidgetItem* node);
     int treCntnGetImageIndex(QTreeWidgetItem* node) const;
     int treCntnGetSelectedIndex(QTreeWidgetItem* node) const;
@@ -246,6 +249,8 @@ public:
     void SaveInfoFile();
     // The record of an item node (1 .. DetailCount), or 0 when none matches.
     int FindDetailByNode(QTreeWidgetItem* node) const;
+    // The node the tree shows as selected; none after a click on empty space.
+    QTreeWidgetItem* selectedNode() const;
     // Selects the node of record `recordIndex`, with the usual selection steps.
     void SelectDetailNode(int recordIndex);
     // Makes a tree node with the picture of its level.
@@ -266,6 +271,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -286,7 +292,7 @@ private:
     // Leaves modify mode without storing: the fields show the labels again.
     void leaveModifyModeQuietly();
     // Tree hooks: before and after the selected node changes.
-    void onCurrentAboutToChange(QTreeWidgetItem* next);
+    bool onCurrentAboutToChange(QTreeWidgetItem* next);
     void onCurrentChanged(QTreeWidgetItem* current);
     void onRowsAboutToBeRemoved();
     void onRowsRemoved();
@@ -295,6 +301,9 @@ private:
     void onLabelEditClosed(const QModelIndex& index, bool committed);
     void removeNodeWithoutGroup(QTreeWidgetItem* node);
     void setEnabledForSelection(bool itemSelected);
+    // The enabled states for the selected node and the values it stores.
+    void updateCommandStates();
+    void showNodeStatus(QTreeWidgetItem* node);
 
     Platform& platform_;
     QString dataDir_;
@@ -310,5 +319,7 @@ private:
     bool changeDuringRemoval_ = false;
     bool askOnModifyOff_ = true;   // cbModifyClick may ask its question
     bool frameAdjusted_ = false;
+    QString lastExport_;           // the file the last export of this run wrote
     QString pendingLabelText_;     // text of the in-place edit being closed
+    QStringList refusedFields_;    // the fields as they stood when a commit was last refused
 };

@@ -37,20 +37,39 @@ protected:
 };
 
 // Tells the window which node is about to become current, before the
-// change is made, whoever makes it: a click, a key, or the program.
+// change is made, whoever makes it: a click, a key, or the program. The
+// window may refuse the change; the old node then stays current and selected.
 class ChangingSelectionModel : public QItemSelectionModel {
     Q_OBJECT
 public:
     using QItemSelectionModel::QItemSelectionModel;
+    using QItemSelectionModel::select;
 
-    std::function<void(const QModelIndex& next)> aboutToChange;
+    // False refuses the change.
+    std::function<bool(const QModelIndex& next)> aboutToChange;
 
     void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
     {
-        if (index != currentIndex() && aboutToChange)
-            aboutToChange(index);
+        if (index != currentIndex() && aboutToChange && !aboutToChange(index)) {
+            refused_ = true;
+            return;
+        }
+        refused_ = false;
         QItemSelectionModel::setCurrentIndex(index, command);
     }
+
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        // A click makes the node current and then selects it: after a refused
+        // change the view would still select the node it was refused.
+        if (refused_ && !selection.isEmpty() && !selection.contains(currentIndex())
+            && (command & (QItemSelectionModel::Select | QItemSelectionModel::Toggle)))
+            return;
+        QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    bool refused_ = false;
 };
 
 // Reports the end of an in-place edit of a node's label: whether the new

@@ -25,20 +25,23 @@ const QString kMask = QStringLiteral("******");
 
 } // namespace
 
-void TfrmMain::onCurrentAboutToChange(QTreeWidgetItem* next)
+bool TfrmMain::onCurrentAboutToChange(QTreeWidgetItem* next)
 {
     if (buildingTree_)
-        return;
-    changingRan_ = true;
+        return true;
     if (removingRows_ > 0) {
         // The node that is still current is being deleted, and its record
         // with it: an edit in progress has nowhere to go.
+        changingRan_ = true;
         OldNodeText = next ? fromUiText(next->text(0)) : std::string();
         if (cbModify->isChecked())
             leaveModifyModeQuietly();
-        return;
+        return true;
     }
-    run([&] { treCntnChanging(next); });
+    bool allowChange = true;
+    run([&] { treCntnChanging(next, allowChange); });
+    changingRan_ = allowChange;
+    return allowChange;
 }
 
 void TfrmMain::onCurrentChanged(QTreeWidgetItem* current)
@@ -79,16 +82,18 @@ void TfrmMain::onRowsRemoved()
     run([&] { treCntnChange(current); });
 }
 
-void TfrmMain::treCntnChanging(QTreeWidgetItem* node)
+void TfrmMain::treCntnChanging(QTreeWidgetItem* node, bool& AllowChange)
 {
-    OldNodeText = node ? fromUiText(node->text(0)) : std::string();
     if (cbModify->isChecked()) {
         btnChgClick();
-        // A refused commit has been explained; the node is leaving, and the
-        // fields must not carry its edit over to the next one.
-        if (cbModify->isChecked())
-            leaveModifyModeQuietly();
+        // A refused commit has been explained; the node stays, so that what
+        // was typed is not lost and the user can put it right.
+        if (cbModify->isChecked()) {
+            AllowChange = false;
+            return;
+        }
     }
+    OldNodeText = node ? fromUiText(node->text(0)) : std::string();
 }
 
 void TfrmMain::setEnabledForSelection(bool itemSelected)
@@ -111,14 +116,56 @@ void TfrmMain::setEnabledForSelection(bool itemSelected)
         a->setEnabled(!itemSelected);
 }
 
+QTreeWidgetItem* TfrmMain::selectedNode() const
+{
+    QTreeWidgetItem* node = treCntn->currentItem();
+    return node && node->isSelected() ? node : nullptr;
+}
+
+void TfrmMain::updateCommandStates()
+{
+    QTreeWidgetItem* node = selectedNode();
+    if (!node) {
+        // Nothing selected: no command may fall back on the node that was.
+        const std::initializer_list<QWidget*> nodeWidgets = {btnAddItem, btnDelItem, btnEditGrp, btnDelGrp};
+        const std::initializer_list<QAction*> nodeActions = {mnuAddItem, mnuDelItem, mnuEditGrp, mnuDelGrp,
+                                                             mnuEditName, mnuDelGroup, mnuEditItem};
+        for (QWidget* w : nodeWidgets)
+            w->setEnabled(false);
+        for (QAction* a : nodeActions)
+            a->setEnabled(false);
+        return;
+    }
+    const bool isItem = node->parent() != nullptr;
+    setEnabledForSelection(isItem);
+    mnuEditItem->setEnabled(isItem && cbModify->isChecked());
+    if (!isItem)
+        return;
+    // The labels show what the record stores.
+    const bool hasLogin = !lblLogin->text().isEmpty();
+    mnuLoginCopy->setEnabled(hasLogin);
+    btnLgnCpy->setEnabled(hasLogin);
+    const bool hasPassword = !lblPw->text().isEmpty();
+    mnuPwCopy->setEnabled(hasPassword);
+    btnPwCpy->setEnabled(hasPassword);
+    const bool hasURL = !lblURL->text().isEmpty();
+    mnuURLCopy->setEnabled(hasURL);
+    btnLch->setEnabled(hasURL);
+}
+
+void TfrmMain::showNodeStatus(QTreeWidgetItem* node)
+{
+    QTreeWidgetItem* group = node->parent() ? node->parent() : node;
+    setStatusText(QString::number(group->childCount()) + QStringLiteral(" entries in group ") + group->text(0));
+}
+
 void TfrmMain::treCntnChange(QTreeWidgetItem* node)
 {
     if (!node)
         return;
-    static const QString entriesInGroup = QStringLiteral(" entries in group ");
     QTreeWidgetItem* group = node->parent();
+    showNodeStatus(node);
     if (!group) {
-        setStatusText(QString::number(node->childCount()) + entriesInGroup + node->text(0));
         for (QLabel* label : {lblLogin, lblPw, static_cast<QLabel*>(lblURL)})
             label->clear();
         for (QLineEdit* field : {edtLogin, edtPw, edtURL})
@@ -129,7 +176,6 @@ void TfrmMain::treCntnChange(QTreeWidgetItem* node)
         return;
     }
 
-    setStatusText(QString::number(group->childCount()) + entriesInGroup + group->text(0));
     setEnabledForSelection(true);
     if (cbModify->isChecked())
         mnuEditItem->setEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/messages.h"
+#include "platform/save_file_chooser.h"
 #include "platform/shell.h"
 #include "platform/taskbar.h"
 #include "platform/tray.h"
@@ -16,6 +17,7 @@ struct Platform {
     Shell& shell;
     Tray& tray;
     Taskbar& taskbar;
+    SaveFileChooser& saveDialog;
 };
 
 // The application title: the caption of every message box.

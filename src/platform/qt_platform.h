@@ -3,9 +3,12 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
 
+class QAbstractFileIconProvider;
+class QFileDialog;
 class QSystemTrayIcon;
 
 // The window system's services on Qt: what the program runs on.
@@ -57,6 +60,25 @@ public:
     void showButton(QWidget* window) override;
 };
 
+// The save dialog is made at the first choice, not before: making it reads
+// folders. It never reads a file's contents, and never starts in the folder
+// another Qt program visited last.
+class QtSaveFileChooser : public SaveFileChooser {
+public:
+    QtSaveFileChooser();
+    ~QtSaveFileChooser() override;
+    QString choose(QWidget* parent, const QString& folder, const QString& name,
+                   const QString& defaultSuffix) override;
+    // The dialog, made now if it was not yet.
+    QFileDialog* dialog();
+    bool dialogMade() const { return dialog_ != nullptr; }
+
+private:
+    QTemporaryDir privateSettings_;
+    std::unique_ptr<QAbstractFileIconProvider> icons_;
+    std::unique_ptr<QFileDialog> dialog_;
+};
+
 // All of them, for main(). Create it after the QApplication.
 struct QtPlatform {
     QtMessages messages;
@@ -64,5 +86,6 @@ struct QtPlatform {
     QtShell shell;
     QtTray tray;
     QtTaskbar taskbar;
-    Platform platform{messages, clipboard, shell, tray, taskbar};
+    QtSaveFileChooser saveDialog;
+    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog};
 };

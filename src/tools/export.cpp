@@ -5,8 +5,8 @@
 #include "storage/data_folder.h"
 #include "tools/export_text.h"
 
-#include <QFileDialog>
-#include <QVariant>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -15,24 +15,36 @@ const char kOwnFileMessage[] =
     "File I/O error.\n\nThat file holds Quillock's own data: an export there would replace it. "
     "Please choose another name, outside the data folder.";
 
+// Where the last export of this run went, else the user's documents. Never
+// the data folder: a clear-text export there would travel with every backup
+// of the data.
+QString exportFolder(const QString& lastExport, const QString& dataDir)
+{
+    const QString data = QDir(dataDir).canonicalPath();
+    QStringList candidates;
+    if (!lastExport.isEmpty())
+        candidates << QFileInfo(lastExport).absolutePath();
+    candidates << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) << QDir::homePath();
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && QDir(folder).canonicalPath() != data)
+            return folder;
+    }
+    return QDir::rootPath();
+}
+
 } // namespace
 
 void TfrmMain::mnuXptPwClick()
 {
     // The dialog offers the name chosen last time in this run (nothing at
-    // the first export: it then opens in its own folder, with no name).
-    static const char lastChoice[] = "quillockLastExport";
-    const QString last = SaveDialog->property(lastChoice).toString();
-    if (!last.isEmpty())
-        SaveDialog->selectFile(last);
-    if (SaveDialog->exec() != QDialog::Accepted)
+    // the first export).
+    const QString chosen = platform_.saveDialog.choose(this, exportFolder(lastExport_, dataDir_),
+                                                       QFileInfo(lastExport_).fileName(), QStringLiteral("txt"));
+    if (chosen.isEmpty())
         return;
-    const QStringList chosen = SaveDialog->selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty())
-        return;
-    SaveDialog->setProperty(lastChoice, chosen.first());
+    lastExport_ = chosen;
 
-    if (IsDataFolderFile(dataDir(), chosen.first())) {
+    if (IsDataFolderFile(dataDir(), chosen)) {
         platform_.messages.error(kOwnFileMessage);
         return;
     }
@@ -41,6 +53,6 @@ void TfrmMain::mnuXptPwClick()
     WriteOptions options;
     options.ownerOnly = true;
     options.refuseSpecialTarget = true;
-    if (!WriteFileAtomically(chosen.first(), FormatExportText(tables()), options).ok())
+    if (!WriteFileAtomically(chosen, FormatExportText(tables()), options).ok())
         platform_.messages.error(kIoErrorMessage);
 }

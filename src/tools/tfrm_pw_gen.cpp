@@ -108,6 +108,10 @@ void TfrmPwGen::Button2Click()
         platform_.messages.inform(LengthError);
         return;
     }
+    if (*minimum > MaxLength || *maximum > MaxLength) {
+        platform_.messages.inform(TooLongError);
+        return;
+    }
 
     PasswordClasses classes;
     classes.upper = cbCapLetter->isChecked();

@@ -20,6 +20,11 @@ public:
     // The refusals of Generate.
     static constexpr const char* LengthError = "Password length error! Enter numbers larger than 0 only.";
     static constexpr const char* NoClassError = "Please tick at least one kind of allowed characters.";
+    // Longer passwords no site takes, and a huge length would freeze the
+    // window and use up the memory.
+    static constexpr int MaxLength = 1024;
+    static constexpr const char* TooLongError =
+        "Password length error! A password can be at most 1024 characters long.";
 
     QGroupBox* GroupBox1;
     QCheckBox* cbCapLetter;

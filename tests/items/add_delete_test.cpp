@@ -167,9 +167,8 @@ TEST_F(AddItemCommand, RandomFillsThePasswordFromTheGenerator)
 TEST_F(AddItemCommand, LongValuesAreStoredWhole)
 {
     open();
-    pwGen->edtMin->setText("40000");
-    pwGen->edtMax->setText("40000");
     const QString title(33000, QLatin1Char('t'));
+    const QString password(40000, QLatin1Char('p'));
     const QString login(40000, QLatin1Char('l'));
     const QString url(50000, QLatin1Char('u'));
     select(group(0));
@@ -177,7 +176,7 @@ TEST_F(AddItemCommand, LongValuesAreStoredWhole)
         d.edtTitle->setText(title);
         d.edtLogin->setText(login);
         d.edtURL->setText(url);
-        d.btnRandomClick();
+        d.edtPw->setText(password);
     }));
     const TDetail& added = tables().Details[tables().DetailCount];
     EXPECT_EQ(added.Title.size(), 33000u);

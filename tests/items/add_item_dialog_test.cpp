@@ -188,6 +188,14 @@ TEST_F(AddItemDialog, RandomTakesTheGeneratorsPasswordOrItsOldTextOnARefusal)
     dialog.btnRandomClick();
     EXPECT_EQ(fake.messages.informed, std::vector<std::string>{TfrmPwGen::LengthError});
     EXPECT_EQ(dialog.edtPw->text(), first);
+
+    // The generator's limit holds for Random too.
+    fake.messages.clear();
+    generator.edtMin->setText("6");
+    generator.edtMax->setText("10000000");
+    dialog.btnRandomClick();
+    EXPECT_EQ(fake.messages.informed, std::vector<std::string>{TfrmPwGen::TooLongError});
+    EXPECT_EQ(dialog.edtPw->text(), first);
 }
 
 TEST_F(AddItemDialog, DescriptionLinesInOrderAndUnaltered)

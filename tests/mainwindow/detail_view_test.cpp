@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -105,6 +106,54 @@ TEST_F(DetailView, EnabledStatesForAGroupAndForAnItem)
             EXPECT_EQ(enabled(c.name), c.forItem) << "item selected: " << c.name;
         EXPECT_TRUE(window->btnAddGrp->isEnabled());
         EXPECT_TRUE(window->mnuAddGrp->isEnabled());
+    }
+}
+
+// A click on empty space below the nodes leaves none selected: no command
+// may then act on the node that was selected before.
+TEST_F(DetailView, WithNoNodeSelectedTheNodeCommandsAreDisabledAndDoNothing)
+{
+    const char* nodeCommands[] = {"btnAddItem", "btnDelItem", "btnEditGrp",  "btnDelGrp",   "mnuAddItem",
+                                  "mnuDelItem", "mnuEditGrp", "mnuDelGrp",   "mnuEditName", "mnuDelGroup"};
+    auto enabled = [&](const char* name) {
+        if (auto* action = window->findChild<QAction*>(name))
+            return action->isEnabled();
+        return window->findChild<QWidget*>(name)->isEnabled();
+    };
+    const struct {
+        const char* name;
+        int g, p; // p < 0: the group itself
+    } before[] = {{"an empty group", 2, -1}, {"an item", 0, 1}};
+    for (const auto& b : before) {
+        SCOPED_TRACE(b.name);
+        openShown();
+        QTreeWidgetItem* node = b.p < 0 ? group(b.g) : item(b.g, b.p);
+        group(b.g)->setExpanded(true);
+        select(node);
+        const QRect empty = window->treCntn->viewport()->rect();
+        QTest::mouseClick(window->treCntn->viewport(), Qt::LeftButton, {}, QPoint(20, empty.bottom() - 5));
+        ASSERT_FALSE(node->isSelected());
+        EXPECT_EQ(window->selectedNode(), nullptr);
+        for (const char* name : nodeCommands)
+            EXPECT_FALSE(enabled(name)) << name;
+        EXPECT_TRUE(window->btnAddGrp->isEnabled());
+
+        fake.messages.answers = {true, true};
+        window->btnDelGrpClick();
+        window->btnDelItemClick();
+        window->btnEditGrpClick();
+        settle();
+        EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum"}));
+        EXPECT_EQ(group(0)->childCount(), 3);
+        EXPECT_EQ(reread()->DetailCount, 4);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no label editor";
+
+        // Selected again, the node has its commands back.
+        QTest::mouseClick(window->treCntn->viewport(), Qt::LeftButton, {},
+                          window->treCntn->visualItemRect(node).center());
+        EXPECT_EQ(window->selectedNode(), node);
+        EXPECT_EQ(window->btnDelGrp->isEnabled(), b.p < 0);
+        EXPECT_EQ(window->btnDelItem->isEnabled(), b.p >= 0);
     }
 }
 

@@ -120,24 +120,57 @@ TEST_F(Groups, AtTheLimitTheNewNodeIsRemovedAndNothingIsWritten)
 TEST_F(Groups, ANameInUseIsRefused)
 {
     openShown();
-    addGroupNamed("eShop");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // A new group: the editor opens again with the name as typed, so that
+    // another name can be chosen as the message asks.
+    window->btnAddGrpClick();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("eShop");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
     ASSERT_EQ(fake.messages.informed.size(), 1u);
     EXPECT_NE(fake.messages.informed[0].find("already"), std::string::npos);
-    EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum"}));
+    EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
+    EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the label editor is open";
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "eShop");
+    EXPECT_EQ(groupsOf(*reread()), standardGroups());
+
+    editor->setText("eShops");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(fake.messages.informed.size(), 1u);
+    EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum", "eShops"}));
+    EXPECT_EQ(groupsOf(*reread()).back(), "eShops");
+    EXPECT_EQ(window->statusText(), "0 entries in group eShops");
+
+    // Escape in the reopened editor takes the new node away.
+    fake.messages.clear();
+    addGroupNamed("Forum");
+    settle();
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum", "eShops"}));
 
     fake.messages.clear();
     select(group(2));
     window->treCntnEdited(group(2), "Web Mail");
     EXPECT_EQ(fake.messages.informed.size(), 1u);
     EXPECT_EQ(group(2)->text(0), "Forum");
-    EXPECT_EQ(groupsOf(*reread()), standardGroups());
+    EXPECT_EQ(groupsOf(*reread()), (std::vector<std::string>{"Web Mail", "eShop", "Forum", "eShops"}));
 
     // Letter case makes another name; the group's own name is no clash.
     fake.messages.clear();
     window->treCntnEdited(group(2), "forum");
     window->treCntnEdited(group(2), "forum");
     EXPECT_TRUE(fake.messages.informed.empty());
-    EXPECT_EQ(groupsOf(*reread()).back(), "forum");
+    EXPECT_EQ(groupsOf(*reread())[2], "forum");
 }
 
 TEST_F(Groups, RenamingFilesTheItemsUnderTheNewNameAgainAndAgain)

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -112,6 +113,63 @@ TEST_F(Layout, TheSplitterCannotSqueezeThePanelBelow434)
     EXPECT_EQ(window->Panel2->width(), 434);
     EXPECT_EQ(window->treCntn->width(), splitterWidth - 434 - 3);
     EXPECT_EQ(window->edtLogin->width(), 434 - 136);
+}
+
+// However the panel is narrowed (a drag of the handle past the limit, the
+// splitter moved by the program, a smaller window with a wide tree), the
+// handle stands at the tree's edge and the panel, whole, right of it.
+TEST_F(Layout, TheHandleStaysAtTheTreesEdgeAndNothingCoversThePanel)
+{
+    // moveSplitter is protected: reached through a member pointer, no cast.
+    struct MovableSplitter : QSplitter {
+        static void move(QSplitter* splitter, int pos) { (splitter->*(&MovableSplitter::moveSplitter))(pos, 1); }
+    };
+    const struct {
+        const char* name;
+        std::function<void(Layout&)> narrow;
+    } ways[] = {
+        {"handle dragged past the limit",
+         [](Layout& t) {
+             QSplitterHandle* handle = t.window->Splitter1->handle(1);
+             const QPoint grip(1, handle->height() / 2);
+             const QPoint to = grip + QPoint(t.window->Splitter1->width() - 40 - handle->x(), 0);
+             QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+             QTest::mouseMove(handle, to);
+             QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+         }},
+        {"moveSplitter past the limit",
+         [](Layout& t) {
+             MovableSplitter::move(t.window->Splitter1, t.window->Splitter1->width() - 40);
+         }},
+        {"window narrowed with a wide tree",
+         [](Layout& t) {
+             t.window->Splitter1->setSizes({400, t.window->Splitter1->width() - 403});
+             t.settle();
+             t.resizeOuter(700, 600);
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        resizeOuter(1000, 600);
+        window->Splitter1->setSizes({153, window->Splitter1->width() - 156});
+        settle();
+        w.narrow(*this);
+        settle();
+
+        const QRect tree = window->treCntn->geometry();
+        // The handle's widget reaches a pixel or so over both sides to be
+        // easier to grab; what it shows is its contents.
+        QSplitterHandle* grip = window->Splitter1->handle(1);
+        const QRect handle = grip->geometry().marginsRemoved(grip->contentsMargins());
+        const QRect panel = window->Panel2->geometry();
+        EXPECT_EQ(panel.width(), 434);
+        EXPECT_EQ(tree.width(), window->Splitter1->width() - 434 - 3);
+        EXPECT_EQ(handle.x(), tree.x() + tree.width()) << "the handle at the tree's edge";
+        EXPECT_EQ(panel.x(), handle.x() + handle.width()) << "the panel right of the handle";
+        EXPECT_EQ(panel.right(), window->Splitter1->width() - 1);
+        EXPECT_EQ(window->memoDscp->width(), 434 - 39);
+        EXPECT_EQ(window->edtLogin->width(), 434 - 136);
+    }
 }
 
 // The tree keeps 30 pixels while the splitter is dragged; a release with the

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 namespace {
@@ -290,19 +291,85 @@ TEST_F(ModifyMode, ARefusedDescriptionLineCanBeChangedAndThenStored)
     EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"keep me", "end", "and me"}));
 }
 
-TEST_F(ModifyMode, ARefusedCommitOnAChangeOfSelectionIsDroppedWithOneMessage)
+// A refused edit is never dropped: whatever tries to take the item away
+// (a click on another node, an arrow key, the close box) is refused with one
+// message, and the typed text stays for the user to put right.
+TEST_F(ModifyMode, ARefusedEditKeepsTheNodeAndTheWindowWithOneMessage)
+{
+    const QString typed = QStringLiteral("keep me\n</Dscp>\nand me");
+    const struct {
+        const char* name;
+        std::function<bool(ModifyMode&)> leave; // true when the window went
+    } attempts[] = {
+        {"click on another node",
+         [](ModifyMode& t) {
+             QTreeWidget* tree = t.window->treCntn;
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                               tree->visualItemRect(t.item(0, 2)).center());
+             return false;
+         }},
+        {"arrow key in the tree",
+         [](ModifyMode& t) {
+             t.window->treCntn->setFocus();
+             QTest::keyClick(t.window->treCntn, Qt::Key_Down);
+             return false;
+         }},
+        {"close box", [](ModifyMode& t) { return t.window->close(); }},
+    };
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.name);
+        writeInfoFile(standardGroups(), standardItems());
+        openShown();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        group(0)->setExpanded(true);
+        editItem(0, 1);
+        window->memoDscp->setFocus();
+        window->memoDscp->setPlainText(typed);
+        fake.messages.clear();
+
+        EXPECT_FALSE(a.leave(*this));
+        ASSERT_EQ(fake.messages.informed.size(), 1u);
+        EXPECT_NE(fake.messages.informed[0].find("</Dscp>"), std::string::npos);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->treCntn->currentItem(), item(0, 1));
+        EXPECT_TRUE(item(0, 1)->isSelected());
+        EXPECT_FALSE(item(0, 2)->isSelected());
+        EXPECT_TRUE(window->cbModify->isChecked());
+        EXPECT_EQ(window->memoDscp->toPlainText(), typed);
+        EXPECT_EQ(window->lblLogin->text(), "bob");
+        EXPECT_EQ(find(*reread(), "Mail B")->Dscp, std::vector<std::string>{});
+
+        // Put right, the same way out stores it.
+        window->memoDscp->setPlainText(QStringLiteral("keep me\nand me"));
+        const bool closed = a.leave(*this);
+        EXPECT_FALSE(window->cbModify->isChecked());
+        EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"keep me", "and me"}));
+        EXPECT_EQ(closed, std::string(a.name) == "close box");
+        if (!closed)
+            EXPECT_EQ(window->treCntn->currentItem(), item(0, 2));
+        EXPECT_EQ(fake.messages.informed.size(), 1u);
+    }
+}
+
+// A refusal that puts the field back does not hold the selection for ever:
+// the next change stores what is left.
+TEST_F(ModifyMode, AfterAnEmptyLoginIsPutBackTheNextChangeStoresTheRest)
 {
     editItem(0, 1);
     window->edtLogin->clear();
     window->edtURL->setText("https://typed.example");
     select(item(0, 2));
-
     EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{kEmptyFields}));
-    EXPECT_TRUE(fake.messages.asked.empty());
-    EXPECT_FALSE(window->cbModify->isChecked());
+    EXPECT_EQ(window->treCntn->currentItem(), item(0, 1));
+    EXPECT_EQ(window->edtLogin->text(), "bob");
+    EXPECT_EQ(window->edtURL->text(), "https://typed.example");
+
+    select(item(0, 2));
+    EXPECT_EQ(fake.messages.informed.size(), 1u);
+    EXPECT_EQ(window->treCntn->currentItem(), item(0, 2));
     EXPECT_EQ(window->lblLogin->text(), "carol");
-    EXPECT_EQ(record(0, 1).Login, "bob");
-    EXPECT_EQ(record(0, 1).URL, "https://b.example");
+    EXPECT_EQ(record(0, 1).URL, "https://typed.example");
 }
 
 TEST_F(ModifyMode, RefusedAfterYesStaysInModifyMode)
@@ -344,6 +411,80 @@ TEST_F(ModifyMode, LongValuesSurviveACommitOfAnotherField)
         EXPECT_EQ(stored->Password.size(), longPassword.size());
         EXPECT_EQ(stored->URL.size(), longURL.size());
     }
+}
+
+// With "Show password" off the field shows the mask: however the field is
+// entered, typing replaces the whole mask instead of extending it.
+TEST_F(ModifyMode, TypingIntoTheMaskedPasswordReplacesTheMask)
+{
+    // A click puts the caret where it falls, here after the mask.
+    editItem(0, 1);
+    QTest::mouseClick(window->edtPw, Qt::LeftButton, {}, QPoint(window->edtPw->width() - 5, 10));
+    settle();
+    ASSERT_TRUE(window->edtPw->hasFocus());
+    QTest::keyClicks(window->edtPw, "Z9");
+    window->btnChgClick();
+    EXPECT_EQ(record(0, 1).Password, "Z9");
+    EXPECT_EQ(find(*reread(), "Mail B")->Password, "Z9");
+
+    // Entered and left untouched, the mask keeps the password.
+    editItem(0, 2);
+    QTest::mouseClick(window->edtPw, Qt::LeftButton, {}, QPoint(60, 10));
+    settle();
+    window->btnChgClick();
+    EXPECT_EQ(record(0, 2).Password, "secret3");
+}
+
+// Clicking the box itself after typing asks, exactly as clicking its label.
+TEST_F(ModifyMode, ClickingTheBoxOrItsLabelAsksTheSameQuestion)
+{
+    const struct {
+        const char* name;
+        std::function<void(ModifyMode&)> click;
+    } targets[] = {
+        {"box", [](ModifyMode& t) { QTest::mouseClick(t.window->cbModify, Qt::LeftButton); }},
+        {"label", [](ModifyMode& t) { QTest::mouseClick(t.window->Label2, Qt::LeftButton); }},
+    };
+    for (const auto& t : targets) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(t.name) + (yes ? ", Yes" : ", No"));
+            writeInfoFile(standardGroups(), standardItems());
+            openShown();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            editItem(0, 1);
+            QTest::mouseClick(window->edtLogin, Qt::LeftButton);
+            window->edtLogin->selectAll();
+            QTest::keyClicks(window->edtLogin, "robert");
+            fake.messages.clear();
+            fake.messages.answers = {yes};
+            t.click(*this);
+            settle();
+
+            EXPECT_EQ(fake.messages.asked, std::vector<std::string>{"Change the info anyway?"});
+            EXPECT_FALSE(window->cbModify->isChecked());
+            EXPECT_EQ(window->lblLogin->text(), yes ? "robert" : "bob");
+            EXPECT_EQ(find(*reread(), "Mail B")->Login, yes ? "robert" : "bob");
+        }
+    }
+}
+
+// The enabled states follow what a commit stores, not only a change of node.
+TEST_F(ModifyMode, ACommitSetsTheCopyAndGoStates)
+{
+    editItem(1, 0); // stored without a URL
+    ASSERT_FALSE(window->btnLch->isEnabled());
+    window->edtURL->setText("https://x.example");
+    window->btnChgClick();
+    EXPECT_TRUE(window->btnLch->isEnabled());
+    EXPECT_TRUE(window->mnuURLCopy->isEnabled());
+    EXPECT_TRUE(window->btnLgnCpy->isEnabled());
+
+    window->cbModify->setChecked(true);
+    window->edtURL->clear();
+    window->btnChgClick();
+    EXPECT_FALSE(window->btnLch->isEnabled());
+    EXPECT_FALSE(window->mnuURLCopy->isEnabled());
 }
 
 TEST_F(ModifyMode, TickingShowPasswordReplacesATypedPassword)

@@ -1,4 +1,5 @@
 #include "platform/qt_platform.h"
+#include "platform/text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -145,6 +146,34 @@ TEST(ShellTarget, AddressesStayAsTheyAreAndNamesAreFilesOfTheWorkingFolder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(shellTargetUrl(c.given, working), c.expected) << c.given.toStdString();
+}
+
+// The scheme is read from the stored bytes after leading blanks: a byte
+// that is not UTF-8, or blanks in front, made an address a local file.
+TEST(ShellTarget, AnAddressWithBlanksInFrontOrAForeignByteStaysAnAddress)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir working(dir.path());
+    const struct {
+        std::string stored;
+        const char* expected; // encoded
+    } cases[] = {
+        {"https://example.com/caf\xe9", "https://example.com/caf%E9"},
+        {"https://example.com/\xff", "https://example.com/%FF"},
+        {"  https://example.com/a", "https://example.com/a"},
+        {"\t https://example.com/caf\xe9?q=\xe9", "https://example.com/caf%E9?q=%E9"},
+        {" www.example.com", "http://www.example.com"},
+    };
+    for (const auto& c : cases) {
+        const QUrl url = shellTargetUrl(toUiText(c.stored), working);
+        EXPECT_FALSE(url.isLocalFile()) << c.stored;
+        EXPECT_EQ(url.toEncoded(), QByteArray(c.expected)) << c.stored;
+    }
+    // A name with a foreign byte is still a file of the working folder.
+    const std::string name = "caf\xe9.htm";
+    EXPECT_EQ(shellTargetUrl(toUiText(name), working),
+              QUrl::fromLocalFile(working.absoluteFilePath(toUiText(name))));
 }
 
 TEST(QtTrayTest, AddFailsWithAReasonThatNamesAMissingOrUnreadableIconFile)

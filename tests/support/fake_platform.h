@@ -89,11 +89,30 @@ public:
     int hides = 0, shows = 0;
 };
 
+class FakeSaveFileChooser : public SaveFileChooser {
+public:
+    QString choose(QWidget*, const QString& folder, const QString& name, const QString& defaultSuffix) override
+    {
+        asked.push_back({folder, name, defaultSuffix});
+        if (answers.empty())
+            return QString();
+        const QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    struct Request {
+        QString folder, name, defaultSuffix;
+    };
+    std::vector<Request> asked;
+    std::deque<QString> answers; // paths chosen; cancelled when none is left
+};
+
 struct FakePlatform {
     FakeMessages messages;
     FakeClipboard clipboard;
     FakeShell shell;
     FakeTray tray;
     FakeTaskbar taskbar;
-    Platform platform{messages, clipboard, shell, tray, taskbar};
+    FakeSaveFileChooser saveDialog;
+    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog};
 };

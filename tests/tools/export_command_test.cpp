@@ -2,50 +2,38 @@
 
 #include "tools/export_text.h"
 
-#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QTest>
 
 namespace {
 
 class ExportCommand : public ItemWindowTest {
 protected:
-    // Runs the command with `name` typed into the save dialog; an empty name
+    // Runs the command with `path` chosen in the save dialog; an empty path
     // cancels it.
-    // `checked`: through the dialog's own checks of the name, as OK does.
-    void exportAs(const QString& name, bool checked = true)
+    void exportAs(const QString& path)
     {
-        ASSERT_TRUE(whileModal(window->SaveDialog, [&] { window->mnuXptPwClick(); }, [&] {
-            offered = window->SaveDialog->selectedFiles().value(0);
-            if (name.isEmpty()) {
-                window->SaveDialog->reject();
-                return;
-            }
-            // Typed into the name field, as a person does.
-            auto* nameField = window->SaveDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(nameField, nullptr);
-            nameField->setText(name);
-            if (checked)
-                static_cast<QDialog*>(window->SaveDialog)->accept();
-            else
-                static_cast<QDialog*>(window->SaveDialog)->done(QDialog::Accepted);
-        }));
+        if (!path.isEmpty())
+            fake.saveDialog.answers.push_back(path);
+        window->mnuXptPwClick();
+        ASSERT_FALSE(fake.saveDialog.asked.empty());
+        offered = fake.saveDialog.asked.back();
     }
     static QByteArray contents(const QString& path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    QString offered;
+    FakeSaveFileChooser::Request offered;
 };
 
 TEST_F(ExportCommand, WritesEveryItemToAPrivateTxtFile)
 {
     open();
-    const QString typed = dir.filePath("passwords");
-    exportAs(typed);
-    const QString written = typed + ".txt";
+    const QString written = dir.filePath("passwords.txt");
+    exportAs(written);
+    EXPECT_EQ(offered.defaultSuffix, "txt");
     ASSERT_TRUE(QFileInfo::exists(written));
     const std::string expected = FormatExportText(tables());
     EXPECT_EQ(contents(written).toStdString(), expected);
@@ -55,9 +43,10 @@ TEST_F(ExportCommand, WritesEveryItemToAPrivateTxtFile)
     EXPECT_EQ(QFileInfo(written).permissions() & others, QFile::Permissions());
     EXPECT_TRUE(fake.messages.all.empty());
 
-    // A name with its own extension keeps it; the next export offers it, and
-    // replaces an existing file without a question.
-    const QString own = dir.filePath("list.lst");
+    // An existing file is replaced without a question, and the next export
+    // offers the name chosen last.
+    QTemporaryDir elsewhere;
+    const QString own = elsewhere.filePath("list.lst");
     QFile old(own);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old content that is longer than nothing");
@@ -65,8 +54,36 @@ TEST_F(ExportCommand, WritesEveryItemToAPrivateTxtFile)
     exportAs(own);
     EXPECT_EQ(contents(own).toStdString(), expected);
     exportAs(QString());
-    EXPECT_EQ(offered, own);
+    EXPECT_EQ(offered.name, "list.lst");
+    EXPECT_EQ(offered.folder, elsewhere.path());
     EXPECT_TRUE(fake.messages.all.empty());
+}
+
+// The dialog is made at the first export, not with the window, and starts
+// in the user's documents or where this run exported last: never in the data
+// folder, whose backups would carry a clear-text export along.
+TEST_F(ExportCommand, TheDialogStartsInTheDocumentsAndNeverInTheDataFolder)
+{
+    open();
+    EXPECT_TRUE(fake.saveDialog.asked.empty());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+
+    exportAs(QString());
+    EXPECT_EQ(offered.folder, documents);
+    EXPECT_EQ(offered.name, "");
+
+    QTemporaryDir elsewhere;
+    exportAs(elsewhere.filePath("a.txt"));
+    exportAs(QString());
+    EXPECT_EQ(offered.folder, elsewhere.path());
+
+    // An export into the data folder is written, yet the next one starts
+    // in the documents again.
+    exportAs(dir.filePath("b.txt"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("b.txt")));
+    exportAs(QString());
+    EXPECT_EQ(offered.folder, documents);
+    EXPECT_EQ(offered.name, "b.txt");
 }
 
 TEST_F(ExportCommand, CancelWritesNothing)
@@ -85,7 +102,7 @@ TEST_F(ExportCommand, APathThatCannotBeWrittenGivesTheIoError)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString target = dir.filePath("not-a-folder/out.txt");
-    exportAs(target, false); // the dialog itself would not offer such a path
+    exportAs(target);
     EXPECT_EQ(fake.messages.errors, std::vector<std::string>{"File I/O error."});
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(tables().DetailCount, 4);

@@ -155,16 +155,34 @@ TEST_F(PwGenWindow, RefusedLengthsLeaveThePasswordAsItWas)
     EXPECT_EQ(window.edtMin->text(), "1.5");
 }
 
+// A huge length froze the window and could use up the memory: above 1024
+// the generator says so and makes nothing, at once.
+TEST_F(PwGenWindow, LengthsAbove1024AreRefusedWithTheirOwnMessage)
+{
+    window.edtPw->setText("keepme");
+    const std::pair<const char*, const char*> refused[] = {
+        {"1025", "8"}, {"6", "1025"}, {"10000000", "10000000"}, {"2147483647", "6"}, {"6", "0x7FFFFFFF"},
+    };
+    for (const auto& [minimum, maximum] : refused) {
+        fake.messages.clear();
+        setLengths(minimum, maximum);
+        window.Button2Click();
+        EXPECT_EQ(fake.messages.informed, std::vector<std::string>{TfrmPwGen::TooLongError})
+            << minimum << ".." << maximum;
+        EXPECT_EQ(window.edtPw->text(), "keepme");
+    }
+}
+
 TEST_F(PwGenWindow, AcceptsLeadingBlanksHexAndAReversedRange)
 {
     struct Case {
         const char *minimum, *maximum;
         int shortest, longest;
     };
-    // No upper limit: a very long password stays whole in the field.
+    // The longest length allowed stays whole in the field.
     const Case cases[] = {{"  5", "5", 5, 5},    {"$5", "0x5", 5, 5},
                           {"8", "6", 6, 8},      {"12", "12", 12, 12},
-                          {"40000", "40000", 40000, 40000}};
+                          {"1024", "1024", 1024, 1024}};
     for (const Case& c : cases) {
         setLengths(c.minimum, c.maximum);
         for (int i = 0; i < 50; ++i) {
