@@ -6,6 +6,7 @@
 // then the bytes of Info.cfb.
 
 #include "folder_input.h"
+#include "fuzz_support.h"
 
 #include "storage/info_file.h"
 #include "storage/settings_file.h"
@@ -19,12 +20,6 @@
 
 namespace {
 
-class NullSink : public MessageSink {
-public:
-    void inform(const std::string&) override {}
-    void error(const std::string&) override {}
-};
-
 void writeFile(const QString& path, const std::string& bytes)
 {
     QFile file(path);
@@ -37,24 +32,6 @@ std::string readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<none>");
-}
-
-bool sameRecords(const ItemTables& a, const ItemTables& b)
-{
-    if (a.GroupCount != b.GroupCount || a.DetailCount != b.DetailCount)
-        return false;
-    for (int g = 0; g < a.GroupCount; ++g) {
-        if (a.Groups[g] != b.Groups[g])
-            return false;
-    }
-    for (int i = 1; i <= a.DetailCount; ++i) {
-        const TDetail& x = a.Details[i];
-        const TDetail& y = b.Details[i];
-        if (x.Title != y.Title || x.Login != y.Login || x.Password != y.Password || x.URL != y.URL
-            || x.Dscp != y.Dscp || x.NodeCode != y.NodeCode)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -94,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     again->clear();
     InfoFile reread(info);
-    if (reread.load(*again, sink) != InfoReadStatus::Complete || !sameRecords(*tables, *again))
+    if (reread.load(*again, sink) != InfoReadStatus::Complete || !SameTables(*tables, *again))
         std::abort();
     return 0;
 }

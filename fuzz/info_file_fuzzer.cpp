@@ -1,3 +1,5 @@
+#include "fuzz_support.h"
+
 #include "storage/info_file.h"
 
 #include <cstdint>
@@ -5,30 +7,6 @@
 #include <memory>
 
 namespace {
-class NullSink : public MessageSink {
-public:
-    void inform(const std::string&) override {}
-    void error(const std::string&) override {}
-};
-
-bool sameTables(const ItemTables& a, const ItemTables& b)
-{
-    if (a.GroupCount != b.GroupCount || a.DetailCount != b.DetailCount)
-        return false;
-    for (int g = 0; g < a.GroupCount; ++g) {
-        if (a.Groups[g] != b.Groups[g])
-            return false;
-    }
-    for (int i = 1; i <= a.DetailCount; ++i) {
-        const TDetail& x = a.Details[i];
-        const TDetail& y = b.Details[i];
-        if (x.Title != y.Title || x.Login != y.Login || x.Password != y.Password || x.URL != y.URL
-            || x.Group != y.Group || x.Dscp != y.Dscp || x.NodeCode != y.NodeCode)
-            return false;
-    }
-    return true;
-}
-
 // The same lines, each ended by a lone LF: CR LF, a lone CR and a lone LF
 // all end a line, so the reader must not see a difference.
 std::string withLineFeeds(std::string_view bytes)
@@ -61,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     again->clear();
-    if (ParseInfoFile(withLineFeeds(bytes), *again, sink) != status || !sameTables(*tables, *again))
+    if (ParseInfoFile(withLineFeeds(bytes), *again, sink) != status || !SameTables(*tables, *again))
         std::abort();
 
     if (FindUnstorableRecord(*tables))

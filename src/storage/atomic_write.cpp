@@ -32,18 +32,6 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-// The rename is durable only once the folder's entry reaches the disk too.
-// The new file is in place either way, so a failure here is not reported.
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(encoded(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 bool writeAll(int fd, const std::string& bytes, int& error)
 {
     size_t done = 0;
@@ -154,7 +142,7 @@ WriteResult WriteFileAtomically(const QString& requested, const std::string& byt
         ::unlink(pattern.constData());
         return {WriteStatus::WriteFailed, systemReason(error)};
     }
-    syncFolderOf(path);
+    SyncFolderOf(path);
     return {};
 }
 
@@ -183,6 +171,20 @@ WriteResult WriteFileAtomically(const QString& path, const std::string& bytes, c
 }
 
 #endif
+
+void SyncFolderOf(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
 
 void RemoveLeftoverTemporaryFiles(const QString& path)
 {

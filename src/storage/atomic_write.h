@@ -37,6 +37,11 @@ QString TemporaryFilePrefix(const QString& path);
 WriteResult WriteFileAtomically(const QString& path, const std::string& bytes,
                                 const WriteOptions& options = {});
 
+// Makes a new name in the folder of `path` durable: a rename or link is on
+// disk only once the folder's entry is. Failures are not reported: the
+// file is in place either way.
+void SyncFolderOf(const QString& path);
+
 // Removes temporary files of this program's pattern beside `path`, left by a
 // save that was killed.
 void RemoveLeftoverTemporaryFiles(const QString& path);

@@ -1,10 +1,13 @@
 #include "storage/keep_aside.h"
 
+#include "storage/atomic_write.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #ifdef Q_OS_UNIX
@@ -79,39 +82,23 @@ int copyExclusively(const QByteArray& from, const QByteArray& to)
     return error;
 }
 
-void syncFolderOf(const QString& path);
-
-// A folder cannot be linked, and it holds no info file bytes: it moves to
-// the first free name, never onto an existing one.
-std::optional<QString> moveFolderAside(const QString& path, const QString& suffix, QString* reason)
+// Runs `attempt` (0 or an errno) on the aside names in turn until one is
+// free; an existing name is never touched.
+std::optional<QString> firstFreeName(const QString& path, const QString& suffix, QString* reason,
+                                     const std::function<int(const QByteArray&)>& attempt)
 {
-    const QByteArray from = QFile::encodeName(path);
-    for (int n = 0; n < kMaxAsideNames; ++n) {
+    int error = EEXIST;
+    for (int n = 0; n < kMaxAsideNames && error == EEXIST; ++n) {
         const QString aside = asideName(path, suffix, n);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
-                        RENAME_NOREPLACE) == 0) {
-            syncFolderOf(aside);
+        error = attempt(QFile::encodeName(aside));
+        if (error == 0) {
+            SyncFolderOf(aside);
             return aside;
-        }
-        if (errno != EEXIST) {
-            if (reason)
-                *reason = systemReason(errno);
-            return std::nullopt;
         }
     }
     if (reason)
-        *reason = systemReason(EEXIST);
+        *reason = systemReason(error);
     return std::nullopt;
-}
-
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 #endif
@@ -129,42 +116,28 @@ std::optional<QString> KeepFileAside(const QString& path, const QString& suffix,
             *reason = systemReason(errno);
         return std::nullopt;
     }
+    if (S_ISDIR(st.st_mode)) {
+        // A folder cannot be linked, and it holds no info file bytes: it
+        // moves to a free name, never onto an existing one.
+        return firstFreeName(path, suffix, reason, [&](const QByteArray& to) {
+            return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0
+                ? 0 : errno;
+        });
+    }
     // A link to a regular file keeps that file's bytes; anything else keeps
     // the name itself (a FIFO or device holds nothing of the user's).
-    const int linkFlags = S_ISREG(st.st_mode) ? AT_SYMLINK_FOLLOW : 0;
-    if (S_ISDIR(st.st_mode))
-        return moveFolderAside(path, suffix, reason);
+    const bool regular = S_ISREG(st.st_mode);
     bool linksWork = true;
-    for (int n = 0; n < kMaxAsideNames; ++n) {
-        const QString aside = asideName(path, suffix, n);
-        const QByteArray to = QFile::encodeName(aside);
-        int error = 0;
+    return firstFreeName(path, suffix, reason, [&](const QByteArray& to) {
         if (linksWork) {
-            if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), linkFlags) == 0) {
-                syncFolderOf(aside);
-                return aside;
-            }
-            error = errno;
-            if (error != EEXIST && S_ISREG(st.st_mode)) {
-                linksWork = false; // another file system, or one without hard links
-                error = copyExclusively(from, to);
-            }
-        } else {
-            error = copyExclusively(from, to);
+            if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), regular ? AT_SYMLINK_FOLLOW : 0) == 0)
+                return 0;
+            if (errno == EEXIST || !regular)
+                return errno;
+            linksWork = false; // another file system, or one without hard links
         }
-        if (error == 0) {
-            syncFolderOf(aside);
-            return aside;
-        }
-        if (error != EEXIST) {
-            if (reason)
-                *reason = systemReason(error);
-            return std::nullopt;
-        }
-    }
-    if (reason)
-        *reason = systemReason(EEXIST);
-    return std::nullopt;
+        return copyExclusively(from, to);
+    });
 }
 
 #else
