@@ -248,6 +248,11 @@ void BM_Save(benchmark::State& state)
 {
     QuietSink sink;
     InfoFile file(files().infoPath);
+    // Read first, as the program does at start: the saves then replace the
+    // file this copy knows, with nothing to keep aside.
+    auto loaded = std::make_unique<ItemTables>();
+    if (file.load(*loaded, sink) != InfoReadStatus::Complete)
+        state.SkipWithError("load failed");
     for (auto _ : state) {
         if (!file.save(*files().tables, sink))
             state.SkipWithError("save failed");
