@@ -1,5 +1,9 @@
 #include "mainwindow/tfrm_main.h"
 
+#include "access/chg_pw_command.h"
+#include "items/clipboard_commands.h"
+#include "items/item_commands.h"
+#include "items/tfrm_add_item.h"
 #include "mainwindow/click_label.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
@@ -10,6 +14,9 @@
 #include "platform/readable_when_disabled.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
+#include "tools/export_command.h"
+#include "tools/generator_and_help.h"
+#include "tools/tfrm_pw_gen.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -55,6 +62,7 @@ TfrmMain::TfrmMain(Platform& platform, const QString& dataDir, QWidget* parent)
     setWindowTitle(QStringLiteral("Quillock"));
     setFont(pixelFont(font(), 11));
     buildControls();
+    buildParts();
     buildMenus();
     connectHandlers();
     move(94, 54);
@@ -312,6 +320,22 @@ void TfrmMain::buildControls()
     Panel2->installEventFilter(this);
 }
 
+// The parts that own the commands on the items, the search box and the
+// tools, with every modal window they show: made once, here.
+void TfrmMain::buildParts()
+{
+    generatorAndHelp_ = std::make_unique<GeneratorAndHelp>(platform_, this);
+    itemCommands_ = std::make_unique<ItemCommands>(platform_, *store_, static_cast<ItemView&>(*this), this);
+    TfrmPwGen* generator = generatorAndHelp_->frmPwGen;
+    itemCommands_->frmAddItem->passwordGenerator = [generator] { return generator->GeneratePassword(); };
+    clipboardCommands_ = std::make_unique<ClipboardCommands>(
+        platform_, DetailFields{edtLogin, edtPw, edtURL, edtHide});
+    searchBox_ = std::make_unique<SearchBox>(
+        platform_, *store_, static_cast<SearchView&>(*this), SearchControls{edtKeyword, cboxSearchIn, btnPrev, lblResult, btnNext});
+    exportCommand_ = std::make_unique<ExportCommand>(platform_, *store_, dataDir_, this);
+    changePassword_ = std::make_unique<ChangePasswordCommand>(platform_, dataDir_, this);
+}
+
 void TfrmMain::buildMenus()
 {
     auto action = [&](QMenu* menu, const char* name, const char* text) {
@@ -384,65 +408,70 @@ void TfrmMain::buildMenus()
 
 void TfrmMain::connectHandlers()
 {
-    auto onClick = [&](auto* sender, void (TfrmMain::*handler)()) {
+    // Each control's click goes to the part that owns its handler.
+    auto onClick = [&](auto* sender, auto* part, auto handler) {
         using Sender = std::remove_pointer_t<decltype(sender)>;
+        auto call = [this, part, handler] { run([&] { (part->*handler)(); }); };
         if constexpr (std::is_base_of_v<QAction, Sender>)
-            connect(sender, &QAction::triggered, this, [this, handler] { run([&] { (this->*handler)(); }); });
+            connect(sender, &QAction::triggered, this, call);
         else if constexpr (std::is_base_of_v<ClickLabel, Sender>)
-            connect(sender, &ClickLabel::clicked, this, [this, handler] { run([&] { (this->*handler)(); }); });
+            connect(sender, &ClickLabel::clicked, this, call);
         else
-            connect(sender, &QAbstractButton::clicked, this, [this, handler] { run([&] { (this->*handler)(); }); });
+            connect(sender, &QAbstractButton::clicked, this, call);
     };
+    ItemCommands* items = itemCommands_.get();
+    ClipboardCommands* clipboard = clipboardCommands_.get();
+    SearchBox* search = searchBox_.get();
 
-    onClick(btnAddGrp, &TfrmMain::btnAddGrpClick);
-    onClick(btnEditGrp, &TfrmMain::btnEditGrpClick);
-    onClick(btnDelGrp, &TfrmMain::btnDelGrpClick);
-    onClick(btnAddItem, &TfrmMain::btnAddItemClick);
-    onClick(btnDelItem, &TfrmMain::btnDelItemClick);
-    onClick(btnChg, &TfrmMain::btnChgClick);
-    onClick(Label2, &TfrmMain::Label2Click);
-    onClick(Label3, &TfrmMain::Label3Click);
-    onClick(lblURL, &TfrmMain::lblURLClick);
-    onClick(btnLgnCpy, &TfrmMain::btnLgnCpyClick);
-    onClick(btnPwCpy, &TfrmMain::btnPwCpyClick);
-    onClick(btnLch, &TfrmMain::btnLchClick);
-    onClick(btnSearch, &TfrmMain::btnSearchClick);
-    onClick(btnPrev, &TfrmMain::btnPrevClick);
-    onClick(btnNext, &TfrmMain::btnNextClick);
+    onClick(btnAddGrp, this, &TfrmMain::btnAddGrpClick);
+    onClick(btnEditGrp, this, &TfrmMain::btnEditGrpClick);
+    onClick(btnDelGrp, this, &TfrmMain::btnDelGrpClick);
+    onClick(btnAddItem, items, &ItemCommands::btnAddItemClick);
+    onClick(btnDelItem, items, &ItemCommands::btnDelItemClick);
+    onClick(btnChg, this, &TfrmMain::btnChgClick);
+    onClick(Label2, this, &TfrmMain::Label2Click);
+    onClick(Label3, this, &TfrmMain::Label3Click);
+    onClick(lblURL, clipboard, &ClipboardCommands::lblURLClick);
+    onClick(btnLgnCpy, clipboard, &ClipboardCommands::btnLgnCpyClick);
+    onClick(btnPwCpy, clipboard, &ClipboardCommands::btnPwCpyClick);
+    onClick(btnLch, clipboard, &ClipboardCommands::btnLchClick);
+    onClick(btnSearch, search, &SearchBox::btnSearchClick);
+    onClick(btnPrev, search, &SearchBox::btnPrevClick);
+    onClick(btnNext, search, &SearchBox::btnNextClick);
     connect(cbModify, &QCheckBox::toggled, this, [this] { run([&] { cbModifyClick(); }); });
     connect(cbShowPw, &QCheckBox::toggled, this, [this] { run([&] { cbShowPwClick(); }); });
 
-    onClick(mnuChgPw, &TfrmMain::mnuChgPwClick);
-    onClick(mnuXptPw, &TfrmMain::mnuXptPwClick);
-    onClick(mnuPwGen, &TfrmMain::mnuPwGenClick);
-    onClick(mnuExit, &TfrmMain::mnuExitClick);
-    onClick(mnuAddGroup, &TfrmMain::mnuAddGroupClick);
-    onClick(mnuEditName, &TfrmMain::mnuEditNameClick);
-    onClick(mnuDelGroup, &TfrmMain::mnuDelGroupClick);
-    onClick(mnuManual, &TfrmMain::mnuManualClick);
-    onClick(mnuFAQ, &TfrmMain::mnuFAQClick);
-    onClick(mnuAbout, &TfrmMain::mnuAboutClick);
-    onClick(mnuAddGrp, &TfrmMain::mnuAddGrpClick);
-    onClick(mnuEditGrp, &TfrmMain::mnuEditGrpClick);
-    onClick(mnuDelGrp, &TfrmMain::mnuDelGrpClick);
-    onClick(mnuAddItem, &TfrmMain::mnuAddItemClick);
-    onClick(mnuEditItem, &TfrmMain::mnuEditItemClick);
-    onClick(mnuDelItem, &TfrmMain::mnuDelItemClick);
-    onClick(mnuLoginCopy, &TfrmMain::mnuLoginCopyClick);
-    onClick(mnuLoginPaste, &TfrmMain::mnuLoginPasteClick);
-    onClick(mnuLoginClear, &TfrmMain::mnuLoginClearClick);
-    onClick(mnuPwCopy, &TfrmMain::mnuPwCopyClick);
-    onClick(mnuPwPaste, &TfrmMain::mnuPwPasteClick);
-    onClick(mnuPwClear, &TfrmMain::mnuPwClearClick);
-    onClick(mnuURLCopy, &TfrmMain::mnuURLCopyClick);
-    onClick(mnuURLPaste, &TfrmMain::mnuURLPasteClick);
-    onClick(mnuURLGo, &TfrmMain::mnuURLGoClick);
-    onClick(mnuURLClear, &TfrmMain::mnuURLClearClick);
-    onClick(mnuShowApp, &TfrmMain::mnuShowAppClick);
-    onClick(mnuCopyLogin, &TfrmMain::mnuCopyLoginClick);
-    onClick(mnuCopyPw, &TfrmMain::mnuCopyPwClick);
-    onClick(mnuGoURL, &TfrmMain::mnuGoURLClick);
-    onClick(mnuExitApp, &TfrmMain::mnuExitAppClick);
+    onClick(mnuChgPw, changePassword_.get(), &ChangePasswordCommand::mnuChgPwClick);
+    onClick(mnuXptPw, exportCommand_.get(), &ExportCommand::mnuXptPwClick);
+    onClick(mnuPwGen, generatorAndHelp_.get(), &GeneratorAndHelp::mnuPwGenClick);
+    onClick(mnuExit, this, &TfrmMain::mnuExitClick);
+    onClick(mnuAddGroup, this, &TfrmMain::mnuAddGroupClick);
+    onClick(mnuEditName, this, &TfrmMain::mnuEditNameClick);
+    onClick(mnuDelGroup, this, &TfrmMain::mnuDelGroupClick);
+    onClick(mnuManual, generatorAndHelp_.get(), &GeneratorAndHelp::mnuManualClick);
+    onClick(mnuFAQ, generatorAndHelp_.get(), &GeneratorAndHelp::mnuFAQClick);
+    onClick(mnuAbout, generatorAndHelp_.get(), &GeneratorAndHelp::mnuAboutClick);
+    onClick(mnuAddGrp, this, &TfrmMain::mnuAddGrpClick);
+    onClick(mnuEditGrp, this, &TfrmMain::mnuEditGrpClick);
+    onClick(mnuDelGrp, this, &TfrmMain::mnuDelGrpClick);
+    onClick(mnuAddItem, items, &ItemCommands::mnuAddItemClick);
+    onClick(mnuEditItem, this, &TfrmMain::mnuEditItemClick);
+    onClick(mnuDelItem, items, &ItemCommands::mnuDelItemClick);
+    onClick(mnuLoginCopy, clipboard, &ClipboardCommands::mnuLoginCopyClick);
+    onClick(mnuLoginPaste, clipboard, &ClipboardCommands::mnuLoginPasteClick);
+    onClick(mnuLoginClear, clipboard, &ClipboardCommands::mnuLoginClearClick);
+    onClick(mnuPwCopy, clipboard, &ClipboardCommands::mnuPwCopyClick);
+    onClick(mnuPwPaste, clipboard, &ClipboardCommands::mnuPwPasteClick);
+    onClick(mnuPwClear, clipboard, &ClipboardCommands::mnuPwClearClick);
+    onClick(mnuURLCopy, clipboard, &ClipboardCommands::mnuURLCopyClick);
+    onClick(mnuURLPaste, clipboard, &ClipboardCommands::mnuURLPasteClick);
+    onClick(mnuURLGo, clipboard, &ClipboardCommands::mnuURLGoClick);
+    onClick(mnuURLClear, clipboard, &ClipboardCommands::mnuURLClearClick);
+    onClick(mnuShowApp, this, &TfrmMain::mnuShowAppClick);
+    onClick(mnuCopyLogin, clipboard, &ClipboardCommands::mnuCopyLoginClick);
+    onClick(mnuCopyPw, clipboard, &ClipboardCommands::mnuCopyPwClick);
+    onClick(mnuGoURL, clipboard, &ClipboardCommands::mnuGoURLClick);
+    onClick(mnuExitApp, this, &TfrmMain::mnuExitAppClick);
 
     // The keyboard's ways in, the captions staying as they are: F10 opens
     // the first menu, Ctrl+F goes to the search keyword, Enter there searches.
@@ -456,7 +485,7 @@ void TfrmMain::connectHandlers()
         edtKeyword->setFocus(Qt::ShortcutFocusReason);
         edtKeyword->selectAll();
     });
-    connect(edtKeyword, &QLineEdit::returnPressed, this, [this] { run([&] { btnSearchClick(); }); });
+    connect(edtKeyword, &QLineEdit::returnPressed, this, [this, search] { run([&] { search->btnSearchClick(); }); });
 
     // Pop-up menus of the tree and of the three fields.
     auto popUpOn = [&](QWidget* owner, QMenu* menu) {
@@ -503,8 +532,8 @@ void TfrmMain::connectHandlers()
 void TfrmMain::FormCreate()
 {
     LoadInfoFile();
-    SearchHitCount = 0;
-    SearchHitPos = -1;
+    searchBox_->SearchHitCount = 0;
+    searchBox_->SearchHitPos = -1;
     created_ = true; // from here on, minimizing runs AppMinimize
     if (!AddTrayIcon())
         return; // the icon file could not be opened: creation stops here
@@ -746,6 +775,53 @@ void TfrmMain::SelectDetailNode(int recordIndex)
     group->setExpanded(true);
     treCntn->scrollToItem(node);
     treCntn->setCurrentItem(node);
+}
+
+// ---- What the item commands ask of the tree ------------------------------
+
+int TfrmMain::selectedGroup() const
+{
+    QTreeWidgetItem* groupNode = selectedNode();
+    if (!groupNode || groupNode->parent())
+        return -1;
+    return treCntn->indexOfTopLevelItem(groupNode);
+}
+
+QString TfrmMain::selectedGroupName() const
+{
+    QTreeWidgetItem* groupNode = selectedNode();
+    return groupNode ? groupNode->text(0) : QString();
+}
+
+int TfrmMain::selectedRecord() const
+{
+    return FindDetailByNode(selectedNode());
+}
+
+bool TfrmMain::hasSelection() const
+{
+    return selectedNode() != nullptr;
+}
+
+void TfrmMain::showAddedItem(int g, const QString& title)
+{
+    QTreeWidgetItem* groupNode = treCntn->topLevelItem(g);
+    if (!groupNode)
+        return;
+    QTreeWidgetItem* node = makeItemNode(title);
+    groupNode->addChild(node);
+
+    treCntn->setFocus();
+    groupNode->setExpanded(true);
+    treCntn->scrollToItem(node);
+    treCntn->setCurrentItem(node);
+}
+
+void TfrmMain::removeSelectedItemNode()
+{
+    QTreeWidgetItem* node = selectedNode();
+    if (node && node->parent())
+        delete node;
 }
 
 QString TfrmMain::statusText() const

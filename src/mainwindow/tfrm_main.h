@@ -1,9 +1,11 @@
 #pragma once
 
+#include "items/item_view.h"
 #include "mainwindow/click_label.h"
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "storage/item_tables.h"
+#include "tools/search_box.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -31,18 +33,20 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-class TfrmAddItem;
-class TfrmAbout;
-class TfrmChgPw;
-class TfrmPwGen;
+class ChangePasswordCommand;
+class ClipboardCommands;
+class ExportCommand;
+class GeneratorAndHelp;
+class ItemCommands;
 
 // The main window: the groups and items as a tree, the selected item's
 // details, and every command on them.
 //
 // The controls and handlers are public under their own names, so that the
-// command files of other folders (items, tools, access) and the tests reach
-// them as a maintainer reads them in a behaviour description.
-class TfrmMain : public QMainWindow {
+// tests reach them as a maintainer reads them in a behaviour description.
+// The commands of the items, the search box and the tools are parts of
+// their own (see the part accessors), which the window shows items for.
+class TfrmMain : public QMainWindow, private ItemView, private SearchView {
     Q_OBJECT
 public:
     // Creating the window loads the info file from `dataDir`.
@@ -50,12 +54,13 @@ public:
                       QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The windows made once at start and reused for the whole run; the
-    // start-up sequence creates them after this window.
-    TfrmAddItem* frmAddItem = nullptr;
-    TfrmAbout* frmAbout = nullptr;
-    TfrmChgPw* frmChgPw = nullptr;
-    TfrmPwGen* frmPwGen = nullptr;
+    // ---- Parts that own the other commands, and their windows ---------
+    ItemCommands& itemCommands() { return *itemCommands_; }
+    ClipboardCommands& clipboardCommands() { return *clipboardCommands_; }
+    SearchBox& searchBox() { return *searchBox_; }
+    ExportCommand& exportCommand() { return *exportCommand_; }
+    GeneratorAndHelp& generatorAndHelp() { return *generatorAndHelp_; }
+    ChangePasswordCommand& changePassword() { return *changePassword_; }
 
     // ---- Controls -------------------------------------------------------
     // Tool bar along the top.
@@ -204,42 +209,6 @@ public:
     void FormResize();
     void Panel2Resize();
 
-    // ---- Handlers whose bodies live with their commands ---------------
-    // Change of the entry password (access).
-    void mnuChgPwClick();
-    // Adding and deleting items (items).
-    void btnAddItemClick();
-    void btnDelItemClick();
-    void mnuAddItemClick();
-    void mnuDelItemClick();
-    // Clipboard and web address (items).
-    void btnLgnCpyClick();
-    void btnPwCpyClick();
-    void btnLchClick();
-    void lblURLClick();
-    void mnuLoginCopyClick();
-    void mnuLoginPasteClick();
-    void mnuLoginClearClick();
-    void mnuPwCopyClick();
-    void mnuPwPasteClick();
-    void mnuPwClearClick();
-    void mnuURLCopyClick();
-    void mnuURLPasteClick();
-    void mnuURLGoClick();
-    void mnuURLClearClick();
-    void mnuCopyLoginClick();
-    void mnuCopyPwClick();
-    void mnuGoURLClick();
-    // Search, export, generator, help (tools).
-    void btnSearchClick();
-    void btnPrevClick();
-    void btnNextClick();
-    void mnuXptPwClick();
-    void mnuPwGenClick();
-    void mnuAboutClick();
-    void mnuManualClick();
-    void mnuFAQClick();
-
     // ---- Data and helpers for every command ---------------------------
     const ItemTables& tables() const;
     ItemStore& store() { return *store_; }
@@ -252,7 +221,7 @@ public:
     // The node the tree shows as selected; none after a click on empty space.
     QTreeWidgetItem* selectedNode() const;
     // Selects the node of record `recordIndex`, with the usual selection steps.
-    void SelectDetailNode(int recordIndex);
+    void SelectDetailNode(int recordIndex) override;
     // Makes a tree node with the picture of its level.
     QTreeWidgetItem* makeGroupNode(const QString& name);
     QTreeWidgetItem* makeItemNode(const QString& title);
@@ -261,10 +230,6 @@ public:
     Platform& platform() { return platform_; }
     const QString& dataDir() const { return dataDir_; }
 
-    // Search state: record indexes of the hits in 1 .. SearchHitCount.
-    std::array<int, MaxDetails + 1> SearchHits{};
-    int SearchHitCount = 0;
-    int SearchHitPos = -1;
     // Text of the node that last became selected.
     std::string OldNodeText;
 
@@ -278,6 +243,7 @@ protected:
 
 private:
     void buildControls();
+    void buildParts();
     void buildMenus();
     void connectHandlers();
     void setStatusText(const QString& text);
@@ -305,9 +271,23 @@ private:
     void updateCommandStates();
     void showNodeStatus(QTreeWidgetItem* node);
 
+    // What the item commands ask of the tree.
+    int selectedGroup() const override;
+    QString selectedGroupName() const override;
+    int selectedRecord() const override;
+    bool hasSelection() const override;
+    void showAddedItem(int g, const QString& title) override;
+    void removeSelectedItemNode() override;
+
     Platform& platform_;
     QString dataDir_;
     std::unique_ptr<ItemStore> store_;
+    std::unique_ptr<ItemCommands> itemCommands_;
+    std::unique_ptr<ClipboardCommands> clipboardCommands_;
+    std::unique_ptr<SearchBox> searchBox_;
+    std::unique_ptr<ExportCommand> exportCommand_;
+    std::unique_ptr<GeneratorAndHelp> generatorAndHelp_;
+    std::unique_ptr<ChangePasswordCommand> changePassword_;
     QLabel* statusPanel_ = nullptr;
 
     bool created_ = false;         // FormCreate has finished its steps
@@ -319,7 +299,6 @@ private:
     bool changeDuringRemoval_ = false;
     bool askOnModifyOff_ = true;   // cbModifyClick may ask its question
     bool frameAdjusted_ = false;
-    QString lastExport_;           // the file the last export of this run wrote
     QString pendingLabelText_;     // text of the in-place edit being closed
     QStringList refusedFields_;    // the fields as they stood when a commit was last refused
 };

@@ -1,3 +1,4 @@
+#include "access/chg_pw_command.h"
 #include "access/tfrm_chg_pw.h"
 #include "mainwindow/tfrm_main.h"
 
@@ -18,7 +19,6 @@ protected:
         storePassword("old");
         writeFile(InfoFile::FileName, StartingInfoFile());
         main = std::make_unique<TfrmMain>(fake.platform, dir.path());
-        main->frmChgPw = new TfrmChgPw(fake.platform, main.get());
         fake.messages.clear();
     }
 
@@ -38,7 +38,7 @@ protected:
             if (!closed)
                 window->Button2->click();
         });
-        main->mnuChgPwClick();
+        main->changePassword().mnuChgPwClick();
         EXPECT_TRUE(opened);
         return closed;
     }

@@ -3,7 +3,7 @@
 // ends without touching a file.
 
 #include "access/one_copy.h"
-#include "access/startup.h"
+#include "app/startup.h"
 
 #include "access/tfrm_login.h"
 #include "mainwindow/tfrm_main.h"
