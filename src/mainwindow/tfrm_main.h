@@ -1,7 +1,7 @@
 #pragma once
 
 #include "items/item_view.h"
-#include "mainwindow/click_label.h"
+#include "mainwindow/main_window_ui.h"
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "storage/item_tables.h"
@@ -17,21 +17,7 @@
 
 class ItemStore;
 class QModelIndex;
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QSplitter;
-class QStatusBar;
-class QToolButton;
-class QTreeWidget;
 class QTreeWidgetItem;
-class QWidget;
 
 class ChangePasswordCommand;
 class ClipboardCommands;
@@ -42,11 +28,12 @@ class ItemCommands;
 // The main window: the groups and items as a tree, the selected item's
 // details, and every command on them.
 //
-// The controls and handlers are public under their own names, so that the
-// tests reach them as a maintainer reads them in a behaviour description.
+// The controls (made by MainWindowUi) and handlers are public under their
+// own names, so that the tests reach them as a maintainer reads them in a
+// behaviour description.
 // The commands of the items, the search box and the tools are parts of
 // their own (see the part accessors), which the window shows items for.
-class TfrmMain : public QMainWindow, private ItemView, private SearchView {
+class TfrmMain : public QMainWindow, public MainWindowUi, private ItemView, private SearchView {
     Q_OBJECT
 public:
     // Creating the window loads the info file from `dataDir`.
@@ -61,101 +48,6 @@ public:
     ExportCommand& exportCommand() { return *exportCommand_; }
     GeneratorAndHelp& generatorAndHelp() { return *generatorAndHelp_; }
     ChangePasswordCommand& changePassword() { return *changePassword_; }
-
-    // ---- Controls -------------------------------------------------------
-    // Tool bar along the top.
-    QWidget* Panel3 = nullptr;
-    QToolButton* btnAddGrp = nullptr;
-    QToolButton* btnEditGrp = nullptr;
-    QToolButton* btnDelGrp = nullptr;
-    QToolButton* btnAddItem = nullptr;
-    QToolButton* btnDelItem = nullptr;
-
-    // The tree, the splitter and the detail panel.
-    QSplitter* Splitter1 = nullptr;
-    QTreeWidget* treCntn = nullptr;
-    QWidget* Panel2 = nullptr;
-    QCheckBox* cbModify = nullptr;
-    ClickLabel* Label2 = nullptr; // "Modify mode"
-    QPushButton* btnChg = nullptr; // "Edit Item", never shown
-    QCheckBox* cbShowPw = nullptr;
-    ClickLabel* Label3 = nullptr; // "Show password"
-    QLabel* Label5 = nullptr;     // "Username"
-    QLabel* Label6 = nullptr;     // "Password"
-    QLabel* Label7 = nullptr;     // "URL"
-    QLabel* Label11 = nullptr;    // "Description"
-    QLabel* lblLogin = nullptr;
-    QLabel* lblPw = nullptr;
-    ClickLabel* lblURL = nullptr;
-    QLineEdit* edtLogin = nullptr;
-    QLineEdit* edtPw = nullptr;
-    QLineEdit* edtURL = nullptr;
-    QPlainTextEdit* memoDscp = nullptr;
-    QLineEdit* edtHide = nullptr; // the shown item's password in clear, never shown
-    QPushButton* btnLgnCpy = nullptr;
-    QPushButton* btnPwCpy = nullptr;
-    QToolButton* btnLch = nullptr;
-
-    // The search box.
-    QGroupBox* GroupBox1 = nullptr;
-    QLineEdit* edtKeyword = nullptr;
-    QPushButton* btnSearch = nullptr;
-    QLabel* Label1 = nullptr; // "In"
-    QComboBox* cboxSearchIn = nullptr;
-    QPushButton* btnPrev = nullptr;
-    QLabel* lblResult = nullptr;
-    QPushButton* btnNext = nullptr;
-
-    QStatusBar* status = nullptr;
-    // The save dialog of the export is the platform's saveDialog, made at
-    // the first export.
-
-    // Main menu.
-    QMenu* mnuFile = nullptr;
-    QAction* mnuChgPw = nullptr;
-    QAction* mnuXptPw = nullptr;
-    QAction* mnuPwGen = nullptr;
-    QAction* mnuExit = nullptr;
-    QMenu* mnuGroup = nullptr;
-    QAction* mnuAddGroup = nullptr;
-    QAction* mnuEditName = nullptr;
-    QAction* mnuDelGroup = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuManual = nullptr;
-    QAction* mnuFAQ = nullptr;
-    QAction* mnuAbout = nullptr;
-
-    // Tree pop-up.
-    QMenu* PMenuTree = nullptr;
-    QAction* mnuAddGrp = nullptr;
-    QAction* mnuEditGrp = nullptr;
-    QAction* mnuDelGrp = nullptr;
-    QAction* mnuAddItem = nullptr;
-    QAction* mnuEditItem = nullptr;
-    QAction* mnuDelItem = nullptr;
-
-    // Field pop-ups.
-    QMenu* PMenuLogin = nullptr;
-    QAction* mnuLoginCopy = nullptr;
-    QAction* mnuLoginPaste = nullptr;
-    QAction* mnuLoginClear = nullptr;
-    QMenu* PMenuPw = nullptr;
-    QAction* mnuPwCopy = nullptr;
-    QAction* mnuPwPaste = nullptr;
-    QAction* mnuPwClear = nullptr;
-    QMenu* PMenuURL = nullptr;
-    QAction* mnuURLCopy = nullptr;
-    QAction* mnuURLPaste = nullptr;
-    QAction* mnuURLGo = nullptr;
-    QAction* mnuURLClear = nullptr;
-
-    // Tray pop-up.
-    QMenu* pmnuIcon = nullptr;
-    QAction* mnuShowApp = nullptr;
-    QAction* mnuCopyLogin = nullptr;
-    QAction* mnuCopyPw = nullptr;
-    QAction* mnuGoURL = nullptr;
-    QAction* mnuExitApp = nullptr;
 
     // ---- Lifecycle and tray (mainwindow/tfrm_main.cpp) ----------------
     void FormCreate();
@@ -242,9 +134,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
     void buildParts();
-    void buildMenus();
     void connectHandlers();
     void setStatusText(const QString& text);
     // Runs a handler so that a failure ends it with the error box.
@@ -288,7 +178,6 @@ private:
     std::unique_ptr<ExportCommand> exportCommand_;
     std::unique_ptr<GeneratorAndHelp> generatorAndHelp_;
     std::unique_ptr<ChangePasswordCommand> changePassword_;
-    QLabel* statusPanel_ = nullptr;
 
     bool created_ = false;         // FormCreate has finished its steps
     bool trayShown_ = false;       // the tray icon was put up
