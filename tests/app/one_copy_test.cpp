@@ -9,7 +9,7 @@
 #include "mainwindow/tfrm_main.h"
 #include "storage/folder_lock.h"
 
-#include "access_fixture.h"
+#include "access/access_fixture.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -11,7 +11,7 @@
 #include "tools/tfrm_about.h"
 #include "tools/tfrm_pw_gen.h"
 
-#include "access_fixture.h"
+#include "access/access_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
