@@ -464,10 +464,15 @@ void TfrmMain::SelectDetailNode(int recordIndex)
     QTreeWidgetItem* node = group ? group->child(code % GroupStride) : nullptr;
     if (!node)
         return;
+    showAndSelect(node);
+}
+
+void TfrmMain::showAndSelect(QTreeWidgetItem* itemNode)
+{
     treCntn->setFocus();
-    group->setExpanded(true);
-    treCntn->scrollToItem(node);
-    treCntn->setCurrentItem(node);
+    itemNode->parent()->setExpanded(true);
+    treCntn->scrollToItem(itemNode);
+    treCntn->setCurrentItem(itemNode);
 }
 
 // ---- What the item commands ask of the tree ------------------------------
@@ -503,11 +508,7 @@ void TfrmMain::showAddedItem(int g, const QString& title)
         return;
     QTreeWidgetItem* node = makeItemNode(title);
     groupNode->addChild(node);
-
-    treCntn->setFocus();
-    groupNode->setExpanded(true);
-    treCntn->scrollToItem(node);
-    treCntn->setCurrentItem(node);
+    showAndSelect(node);
 }
 
 void TfrmMain::removeSelectedItemNode()

@@ -168,6 +168,8 @@ private:
     bool hasSelection() const override;
     void showAddedItem(int g, const QString& title) override;
     void removeSelectedItemNode() override;
+    // Selects an item node, its group opened and the node scrolled into view.
+    void showAndSelect(QTreeWidgetItem* itemNode);
 
     Platform& platform_;
     QString dataDir_;
