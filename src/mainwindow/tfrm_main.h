@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QMainWindow>
-#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,8 +30,10 @@ class ItemCommands;
 // The controls (made by MainWindowUi) and handlers are public under their
 // own names, so that the tests reach them as a maintainer reads them in a
 // behaviour description.
-// The commands of the items, the search box and the tools are parts of
-// their own (see the part accessors), which the window shows items for.
+// The item, clipboard, search, export, generator/help and change-password
+// commands are parts of their own, made with the window and reached
+// through the accessors below; the window answers them through ItemView
+// and SearchView.
 class TfrmMain : public QMainWindow, public MainWindowUi, private ItemView, private SearchView {
     Q_OBJECT
 public:
