@@ -52,8 +52,8 @@ void BM_SearchClick(benchmark::State& state)
     window.cboxSearchIn->setCurrentIndex(int(state.range(0)));
     window.edtKeyword->setText(QStringLiteral("needle"));
     for (auto _ : state)
-        window.btnSearchClick();
-    state.counters["hits"] = window.SearchHitCount;
+        window.searchBox().btnSearchClick();
+    state.counters["hits"] = window.searchBox().SearchHitCount;
 }
 BENCHMARK(BM_SearchClick)->Arg(int(SearchField::Title))->Arg(int(SearchField::Description))->Unit(benchmark::kMicrosecond);
 

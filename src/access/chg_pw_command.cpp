@@ -1,12 +1,17 @@
-// File, "Change Entry Password".
+#include "access/chg_pw_command.h"
+
 #include "access/tfrm_chg_pw.h"
-#include "mainwindow/tfrm_main.h"
 #include "storage/settings_file.h"
 
-void TfrmMain::mnuChgPwClick()
+ChangePasswordCommand::ChangePasswordCommand(Platform& platform, const QString& dataDir, QWidget* window)
+    : frmChgPw(new TfrmChgPw(platform, window))
+    , platform_(platform)
+    , dataDir_(dataDir)
 {
-    if (!frmChgPw)
-        return;
+}
+
+void ChangePasswordCommand::mnuChgPwClick()
+{
     frmChgPw->exec();
     const std::string password = frmChgPw->NewEntryPassword();
     if (password.empty())

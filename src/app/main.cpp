@@ -1,5 +1,5 @@
 #include "access/command_line.h"
-#include "access/startup.h"
+#include "app/startup.h"
 #include "platform/qt_platform.h"
 
 #include <QApplication>

@@ -1,6 +1,4 @@
-// Copying the selected item's values to the clipboard, pasting into and
-// clearing the detail fields, and opening the web address.
-#include "mainwindow/tfrm_main.h"
+#include "items/clipboard_commands.h"
 
 #include "platform/text.h"
 
@@ -32,90 +30,96 @@ void pasteInto(QLineEdit* field, const char* fieldName, const Clipboard& clipboa
 
 } // namespace
 
-void TfrmMain::btnLgnCpyClick()
+ClipboardCommands::ClipboardCommands(Platform& platform, const DetailFields& fields)
+    : platform_(platform)
+    , fields_(fields)
 {
-    copyWholeField(edtLogin, platform_.clipboard);
 }
 
-void TfrmMain::btnPwCpyClick()
+void ClipboardCommands::btnLgnCpyClick()
+{
+    copyWholeField(fields_.edtLogin, platform_.clipboard);
+}
+
+void ClipboardCommands::btnPwCpyClick()
 {
     // The stored password, never the mask or text typed but not committed.
-    copyWholeField(edtHide, platform_.clipboard);
+    copyWholeField(fields_.edtHide, platform_.clipboard);
 }
 
-void TfrmMain::mnuURLCopyClick()
+void ClipboardCommands::mnuURLCopyClick()
 {
-    copyWholeField(edtURL, platform_.clipboard);
+    copyWholeField(fields_.edtURL, platform_.clipboard);
 }
 
-void TfrmMain::btnLchClick()
+void ClipboardCommands::btnLchClick()
 {
     // As typed: nothing trimmed, checked or completed; the result is ignored.
-    platform_.shell.open(edtURL->text());
+    platform_.shell.open(fields_.edtURL->text());
 }
 
-void TfrmMain::lblURLClick()
+void ClipboardCommands::lblURLClick()
 {
     btnLchClick();
 }
 
-void TfrmMain::mnuLoginCopyClick()
+void ClipboardCommands::mnuLoginCopyClick()
 {
     btnLgnCpyClick();
 }
 
-void TfrmMain::mnuPwCopyClick()
+void ClipboardCommands::mnuPwCopyClick()
 {
     btnPwCpyClick();
 }
 
-void TfrmMain::mnuCopyLoginClick()
+void ClipboardCommands::mnuCopyLoginClick()
 {
     btnLgnCpyClick();
 }
 
-void TfrmMain::mnuCopyPwClick()
+void ClipboardCommands::mnuCopyPwClick()
 {
     btnPwCpyClick();
 }
 
-void TfrmMain::mnuURLGoClick()
+void ClipboardCommands::mnuURLGoClick()
 {
     btnLchClick();
 }
 
-void TfrmMain::mnuGoURLClick()
+void ClipboardCommands::mnuGoURLClick()
 {
     btnLchClick();
 }
 
 // Paste and clear change only the field: the next commit stores the change.
-void TfrmMain::mnuLoginPasteClick()
+void ClipboardCommands::mnuLoginPasteClick()
 {
-    pasteInto(edtLogin, "Login Name", platform_.clipboard, platform_.messages);
+    pasteInto(fields_.edtLogin, "Login Name", platform_.clipboard, platform_.messages);
 }
 
-void TfrmMain::mnuPwPasteClick()
+void ClipboardCommands::mnuPwPasteClick()
 {
-    pasteInto(edtPw, "Password", platform_.clipboard, platform_.messages);
+    pasteInto(fields_.edtPw, "Password", platform_.clipboard, platform_.messages);
 }
 
-void TfrmMain::mnuURLPasteClick()
+void ClipboardCommands::mnuURLPasteClick()
 {
-    pasteInto(edtURL, "URL", platform_.clipboard, platform_.messages);
+    pasteInto(fields_.edtURL, "URL", platform_.clipboard, platform_.messages);
 }
 
-void TfrmMain::mnuLoginClearClick()
+void ClipboardCommands::mnuLoginClearClick()
 {
-    edtLogin->clear();
+    fields_.edtLogin->clear();
 }
 
-void TfrmMain::mnuPwClearClick()
+void ClipboardCommands::mnuPwClearClick()
 {
-    edtPw->clear();
+    fields_.edtPw->clear();
 }
 
-void TfrmMain::mnuURLClearClick()
+void ClipboardCommands::mnuURLClearClick()
 {
-    edtURL->clear();
+    fields_.edtURL->clear();
 }

@@ -6,7 +6,6 @@
 #include "platform/memo_text.h"
 #include "platform/text.h"
 #include "storage/item_rules.h"
-#include "tools/tfrm_pw_gen.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -203,7 +202,7 @@ void TfrmAddItem::btnClearClick()
 void TfrmAddItem::btnRandomClick()
 {
     if (passwordGenerator)
-        edtPw->setText(passwordGenerator->GeneratePassword());
+        edtPw->setText(passwordGenerator());
 }
 
 std::vector<std::string> TfrmAddItem::descriptionLines() const

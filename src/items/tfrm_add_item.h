@@ -3,12 +3,12 @@
 #include "platform/platform.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TfrmPwGen;
 
 // The add-item dialog (created hidden at start, reused for the whole run).
 // After it closed with OK the caller reads the fields directly.
@@ -45,8 +45,9 @@ public:
 
     // The group the new item joins, shown when the dialog opens.
     QString groupName;
-    // The generator whose settings Random uses; none means Random does nothing.
-    TfrmPwGen* passwordGenerator = nullptr;
+    // A password made with the generator window's settings, for Random;
+    // none means Random does nothing.
+    std::function<QString()> passwordGenerator;
 
     void FormActivate();
     void btnOKClick();

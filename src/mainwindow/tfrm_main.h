@@ -1,13 +1,14 @@
 #pragma once
 
-#include "mainwindow/click_label.h"
+#include "items/item_view.h"
+#include "mainwindow/main_window_ui.h"
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "storage/item_tables.h"
+#include "tools/search_box.h"
 
 #include <QDir>
 #include <QMainWindow>
-#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,34 +16,25 @@
 
 class ItemStore;
 class QModelIndex;
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QSplitter;
-class QStatusBar;
-class QToolButton;
-class QTreeWidget;
 class QTreeWidgetItem;
-class QWidget;
 
-class TfrmAddItem;
-class TfrmAbout;
-class TfrmChgPw;
-class TfrmPwGen;
+class ChangePasswordCommand;
+class ClipboardCommands;
+class ExportCommand;
+class GeneratorAndHelp;
+class ItemCommands;
 
 // The main window: the groups and items as a tree, the selected item's
 // details, and every command on them.
 //
-// The controls and handlers are public under their own names, so that the
-// command files of other folders (items, tools, access) and the tests reach
-// them as a maintainer reads them in a behaviour description.
-class TfrmMain : public QMainWindow {
+// The controls (made by MainWindowUi) and handlers are public under their
+// own names, so that the tests reach them as a maintainer reads them in a
+// behaviour description.
+// The item, clipboard, search, export, generator/help and change-password
+// commands are parts of their own, made with the window and reached
+// through the accessors below; the window answers them through ItemView
+// and SearchView.
+class TfrmMain : public QMainWindow, public MainWindowUi, private ItemView, private SearchView {
     Q_OBJECT
 public:
     // Creating the window loads the info file from `dataDir`.
@@ -50,107 +42,13 @@ public:
                       QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The windows made once at start and reused for the whole run; the
-    // start-up sequence creates them after this window.
-    TfrmAddItem* frmAddItem = nullptr;
-    TfrmAbout* frmAbout = nullptr;
-    TfrmChgPw* frmChgPw = nullptr;
-    TfrmPwGen* frmPwGen = nullptr;
-
-    // ---- Controls -------------------------------------------------------
-    // Tool bar along the top.
-    QWidget* Panel3 = nullptr;
-    QToolButton* btnAddGrp = nullptr;
-    QToolButton* btnEditGrp = nullptr;
-    QToolButton* btnDelGrp = nullptr;
-    QToolButton* btnAddItem = nullptr;
-    QToolButton* btnDelItem = nullptr;
-
-    // The tree, the splitter and the detail panel.
-    QSplitter* Splitter1 = nullptr;
-    QTreeWidget* treCntn = nullptr;
-    QWidget* Panel2 = nullptr;
-    QCheckBox* cbModify = nullptr;
-    ClickLabel* Label2 = nullptr; // "Modify mode"
-    QPushButton* btnChg = nullptr; // "Edit Item", never shown
-    QCheckBox* cbShowPw = nullptr;
-    ClickLabel* Label3 = nullptr; // "Show password"
-    QLabel* Label5 = nullptr;     // "Username"
-    QLabel* Label6 = nullptr;     // "Password"
-    QLabel* Label7 = nullptr;     // "URL"
-    QLabel* Label11 = nullptr;    // "Description"
-    QLabel* lblLogin = nullptr;
-    QLabel* lblPw = nullptr;
-    ClickLabel* lblURL = nullptr;
-    QLineEdit* edtLogin = nullptr;
-    QLineEdit* edtPw = nullptr;
-    QLineEdit* edtURL = nullptr;
-    QPlainTextEdit* memoDscp = nullptr;
-    QLineEdit* edtHide = nullptr; // the shown item's password in clear, never shown
-    QPushButton* btnLgnCpy = nullptr;
-    QPushButton* btnPwCpy = nullptr;
-    QToolButton* btnLch = nullptr;
-
-    // The search box.
-    QGroupBox* GroupBox1 = nullptr;
-    QLineEdit* edtKeyword = nullptr;
-    QPushButton* btnSearch = nullptr;
-    QLabel* Label1 = nullptr; // "In"
-    QComboBox* cboxSearchIn = nullptr;
-    QPushButton* btnPrev = nullptr;
-    QLabel* lblResult = nullptr;
-    QPushButton* btnNext = nullptr;
-
-    QStatusBar* status = nullptr;
-    // The save dialog of the export is the platform's saveDialog, made at
-    // the first export.
-
-    // Main menu.
-    QMenu* mnuFile = nullptr;
-    QAction* mnuChgPw = nullptr;
-    QAction* mnuXptPw = nullptr;
-    QAction* mnuPwGen = nullptr;
-    QAction* mnuExit = nullptr;
-    QMenu* mnuGroup = nullptr;
-    QAction* mnuAddGroup = nullptr;
-    QAction* mnuEditName = nullptr;
-    QAction* mnuDelGroup = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuManual = nullptr;
-    QAction* mnuFAQ = nullptr;
-    QAction* mnuAbout = nullptr;
-
-    // Tree pop-up.
-    QMenu* PMenuTree = nullptr;
-    QAction* mnuAddGrp = nullptr;
-    QAction* mnuEditGrp = nullptr;
-    QAction* mnuDelGrp = nullptr;
-    QAction* mnuAddItem = nullptr;
-    QAction* mnuEditItem = nullptr;
-    QAction* mnuDelItem = nullptr;
-
-    // Field pop-ups.
-    QMenu* PMenuLogin = nullptr;
-    QAction* mnuLoginCopy = nullptr;
-    QAction* mnuLoginPaste = nullptr;
-    QAction* mnuLoginClear = nullptr;
-    QMenu* PMenuPw = nullptr;
-    QAction* mnuPwCopy = nullptr;
-    QAction* mnuPwPaste = nullptr;
-    QAction* mnuPwClear = nullptr;
-    QMenu* PMenuURL = nullptr;
-    QAction* mnuURLCopy = nullptr;
-    QAction* mnuURLPaste = nullptr;
-    QAction* mnuURLGo = nullptr;
-    QAction* mnuURLClear = nullptr;
-
-    // Tray pop-up.
-    QMenu* pmnuIcon = nullptr;
-    QAction* mnuShowApp = nullptr;
-    QAction* mnuCopyLogin = nullptr;
-    QAction* mnuCopyPw = nullptr;
-    QAction* mnuGoURL = nullptr;
-    QAction* mnuExitApp = nullptr;
+    // ---- Parts that own the other commands, and their windows ---------
+    ItemCommands& itemCommands() { return *itemCommands_; }
+    ClipboardCommands& clipboardCommands() { return *clipboardCommands_; }
+    SearchBox& searchBox() { return *searchBox_; }
+    ExportCommand& exportCommand() { return *exportCommand_; }
+    GeneratorAndHelp& generatorAndHelp() { return *generatorAndHelp_; }
+    ChangePasswordCommand& changePassword() { return *changePassword_; }
 
     // ---- Lifecycle and tray (mainwindow/tfrm_main.cpp) ----------------
     void FormCreate();
@@ -204,42 +102,6 @@ public:
     void FormResize();
     void Panel2Resize();
 
-    // ---- Handlers whose bodies live with their commands ---------------
-    // Change of the entry password (access).
-    void mnuChgPwClick();
-    // Adding and deleting items (items).
-    void btnAddItemClick();
-    void btnDelItemClick();
-    void mnuAddItemClick();
-    void mnuDelItemClick();
-    // Clipboard and web address (items).
-    void btnLgnCpyClick();
-    void btnPwCpyClick();
-    void btnLchClick();
-    void lblURLClick();
-    void mnuLoginCopyClick();
-    void mnuLoginPasteClick();
-    void mnuLoginClearClick();
-    void mnuPwCopyClick();
-    void mnuPwPasteClick();
-    void mnuPwClearClick();
-    void mnuURLCopyClick();
-    void mnuURLPasteClick();
-    void mnuURLGoClick();
-    void mnuURLClearClick();
-    void mnuCopyLoginClick();
-    void mnuCopyPwClick();
-    void mnuGoURLClick();
-    // Search, export, generator, help (tools).
-    void btnSearchClick();
-    void btnPrevClick();
-    void btnNextClick();
-    void mnuXptPwClick();
-    void mnuPwGenClick();
-    void mnuAboutClick();
-    void mnuManualClick();
-    void mnuFAQClick();
-
     // ---- Data and helpers for every command ---------------------------
     const ItemTables& tables() const;
     ItemStore& store() { return *store_; }
@@ -252,7 +114,7 @@ public:
     // The node the tree shows as selected; none after a click on empty space.
     QTreeWidgetItem* selectedNode() const;
     // Selects the node of record `recordIndex`, with the usual selection steps.
-    void SelectDetailNode(int recordIndex);
+    void SelectDetailNode(int recordIndex) override;
     // Makes a tree node with the picture of its level.
     QTreeWidgetItem* makeGroupNode(const QString& name);
     QTreeWidgetItem* makeItemNode(const QString& title);
@@ -261,10 +123,6 @@ public:
     Platform& platform() { return platform_; }
     const QString& dataDir() const { return dataDir_; }
 
-    // Search state: record indexes of the hits in 1 .. SearchHitCount.
-    std::array<int, MaxDetails + 1> SearchHits{};
-    int SearchHitCount = 0;
-    int SearchHitPos = -1;
     // Text of the node that last became selected.
     std::string OldNodeText;
 
@@ -277,8 +135,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
-    void buildMenus();
+    void buildParts();
     void connectHandlers();
     void setStatusText(const QString& text);
     // Runs a handler so that a failure ends it with the error box.
@@ -305,10 +162,25 @@ private:
     void updateCommandStates();
     void showNodeStatus(QTreeWidgetItem* node);
 
+    // What the item commands ask of the tree.
+    int selectedGroup() const override;
+    QString selectedGroupName() const override;
+    int selectedRecord() const override;
+    bool hasSelection() const override;
+    void showAddedItem(int g, const QString& title) override;
+    void removeSelectedItemNode() override;
+    // Selects an item node, its group opened and the node scrolled into view.
+    void showAndSelect(QTreeWidgetItem* itemNode);
+
     Platform& platform_;
     QString dataDir_;
     std::unique_ptr<ItemStore> store_;
-    QLabel* statusPanel_ = nullptr;
+    std::unique_ptr<ItemCommands> itemCommands_;
+    std::unique_ptr<ClipboardCommands> clipboardCommands_;
+    std::unique_ptr<SearchBox> searchBox_;
+    std::unique_ptr<ExportCommand> exportCommand_;
+    std::unique_ptr<GeneratorAndHelp> generatorAndHelp_;
+    std::unique_ptr<ChangePasswordCommand> changePassword_;
 
     bool created_ = false;         // FormCreate has finished its steps
     bool trayShown_ = false;       // the tray icon was put up
@@ -319,7 +191,6 @@ private:
     bool changeDuringRemoval_ = false;
     bool askOnModifyOff_ = true;   // cbModifyClick may ask its question
     bool frameAdjusted_ = false;
-    QString lastExport_;           // the file the last export of this run wrote
     QString pendingLabelText_;     // text of the in-place edit being closed
     QStringList refusedFields_;    // the fields as they stood when a commit was last refused
 };

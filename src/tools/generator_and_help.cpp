@@ -1,29 +1,33 @@
-// The password generator, the about box and the help documents.
-#include "mainwindow/tfrm_main.h"
+#include "tools/generator_and_help.h"
 
 #include "tools/tfrm_about.h"
 #include "tools/tfrm_pw_gen.h"
 
-void TfrmMain::mnuPwGenClick()
+GeneratorAndHelp::GeneratorAndHelp(Platform& platform, QWidget* window)
+    : frmPwGen(new TfrmPwGen(platform, window))
+    , frmAbout(new TfrmAbout(platform, window))
+    , platform_(platform)
 {
-    if (frmPwGen)
-        frmPwGen->exec();
 }
 
-void TfrmMain::mnuAboutClick()
+void GeneratorAndHelp::mnuPwGenClick()
 {
-    if (frmAbout)
-        frmAbout->exec();
+    frmPwGen->exec();
+}
+
+void GeneratorAndHelp::mnuAboutClick()
+{
+    frmAbout->exec();
 }
 
 // Bare names: the documents lie in the working folder, beside the data
 // files. A missing document shows nothing of ours.
-void TfrmMain::mnuManualClick()
+void GeneratorAndHelp::mnuManualClick()
 {
     platform_.shell.open(QStringLiteral("Manual.htm"));
 }
 
-void TfrmMain::mnuFAQClick()
+void GeneratorAndHelp::mnuFAQClick()
 {
     platform_.shell.open(QStringLiteral("faq.htm"));
 }

@@ -1,5 +1,5 @@
+#include "access/chg_pw_command.h"
 #include "access/tfrm_chg_pw.h"
-#include "mainwindow/tfrm_main.h"
 
 #include "access_fixture.h"
 
@@ -7,18 +7,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
-class ChangePasswordCommand : public AccessTest {
+class ChangePasswordMenu : public AccessTest {
 protected:
     void SetUp() override
     {
         AccessTest::SetUp();
         storePassword("old");
         writeFile(InfoFile::FileName, StartingInfoFile());
-        main = std::make_unique<TfrmMain>(fake.platform, dir.path());
-        main->frmChgPw = new TfrmChgPw(fake.platform, main.get());
+        command = std::make_unique<ChangePasswordCommand>(fake.platform, dir.path(), &host);
         fake.messages.clear();
     }
 
@@ -38,15 +38,16 @@ protected:
             if (!closed)
                 window->Button2->click();
         });
-        main->mnuChgPwClick();
+        command->mnuChgPwClick();
         EXPECT_TRUE(opened);
         return closed;
     }
 
-    std::unique_ptr<TfrmMain> main;
+    QWidget host; // owns the change-password window
+    std::unique_ptr<ChangePasswordCommand> command;
 };
 
-TEST_F(ChangePasswordCommand, OkStoresTheNewPasswordAndLeavesTheInfoFileAlone)
+TEST_F(ChangePasswordMenu, OkStoresTheNewPasswordAndLeavesTheInfoFileAlone)
 {
     const std::string info = bytesOf(InfoFile::FileName);
     EXPECT_FALSE(runCommand([](TfrmChgPw& window) {
@@ -69,7 +70,7 @@ TEST_F(ChangePasswordCommand, OkStoresTheNewPasswordAndLeavesTheInfoFileAlone)
     EXPECT_EQ(bytesOf(InfoFile::FileName), info);
 }
 
-TEST_F(ChangePasswordCommand, CancelAndTheCloseBoxLeaveTheSettingsFileUntouched)
+TEST_F(ChangePasswordMenu, CancelAndTheCloseBoxLeaveTheSettingsFileUntouched)
 {
     const std::string settings = bytesOf(SettingsFileName);
     const std::vector<std::function<void(TfrmChgPw&)>> ways = {
@@ -83,7 +84,7 @@ TEST_F(ChangePasswordCommand, CancelAndTheCloseBoxLeaveTheSettingsFileUntouched)
     EXPECT_TRUE(fake.messages.all.empty());
 }
 
-TEST_F(ChangePasswordCommand, TheSamePasswordAgainRewritesTheSameEntry)
+TEST_F(ChangePasswordMenu, TheSamePasswordAgainRewritesTheSameEntry)
 {
     const std::string settings = bytesOf(SettingsFileName);
     EXPECT_TRUE(runCommand([](TfrmChgPw& w) {

@@ -102,7 +102,7 @@ TEST_F(AddItemCommand, CancelChangesNothing)
     open();
     const QByteArray before = infoBytes();
     select(group(0));
-    ASSERT_TRUE(whileModal(addItem.get(), [&] { window->btnAddItemClick(); }, [&] {
+    ASSERT_TRUE(whileModal(addItem.get(), [&] { window->itemCommands().btnAddItemClick(); }, [&] {
         addItem->edtURL->setText("only a URL");
         addItem->btnCancelClick();
     }));
@@ -113,7 +113,7 @@ TEST_F(AddItemCommand, CancelChangesNothing)
 
     // Opened again, the dialog is empty and names the group selected now.
     select(group(1));
-    ASSERT_TRUE(whileModal(addItem.get(), [&] { window->btnAddItemClick(); }, [&] {
+    ASSERT_TRUE(whileModal(addItem.get(), [&] { window->itemCommands().btnAddItemClick(); }, [&] {
         EXPECT_EQ(addItem->lblGroup->text(), "eShop");
         EXPECT_TRUE(addItem->edtURL->text().isEmpty());
     }));
@@ -138,7 +138,7 @@ TEST_F(AddItemCommand, NeedsASelectedGroupOfTheTables)
     };
     for (const Case& c : cases) {
         c.prepare();
-        EXPECT_FALSE(whileModal(addItem.get(), [&] { window->btnAddItemClick(); }, [] {})) << c.what;
+        EXPECT_FALSE(whileModal(addItem.get(), [&] { window->itemCommands().btnAddItemClick(); }, [] {})) << c.what;
         EXPECT_EQ(tables().DetailCount, 4) << c.what;
     }
     EXPECT_EQ(infoBytes(), before);
@@ -259,7 +259,7 @@ TEST_F(DeleteItemCommand, PlaceTwoOfFiveRenumbersTheRestOfItsGroupAndClosesTheGa
     openFivePlaces();
     select(item(0, 2));
     fake.messages.answers = {true};
-    window->btnDelItemClick();
+    window->itemCommands().btnDelItemClick();
 
     EXPECT_EQ(fake.messages.asked, std::vector<std::string>{"Delete this item?"});
     EXPECT_EQ(tableTitles(tables()), (std::vector<std::string>{"M0", "M1", "S0", "F0", "M3", "M4", "S1"}));
@@ -286,7 +286,7 @@ TEST_F(DeleteItemCommand, TheLastRecordAndTheOnlyItemOfAGroup)
     openFivePlaces();
     fake.messages.answers = {true, true};
     select(item(1, 1)); // S1, the last record
-    window->btnDelItemClick();
+    window->itemCommands().btnDelItemClick();
     EXPECT_EQ(tableTitles(tables()), (std::vector<std::string>{"M0", "M1", "S0", "M2", "F0", "M3", "M4"}));
 
     select(item(2, 0)); // F0, the only item of Forum
@@ -307,16 +307,16 @@ TEST_F(DeleteItemCommand, NoOrNothingToDeleteChangesNothing)
 
     select(item(0, 1));
     fake.messages.answers = {false};
-    window->btnDelItemClick();
+    window->itemCommands().btnDelItemClick();
     EXPECT_EQ(fake.messages.asked.size(), 1u);
 
     fake.messages.answers = {true};
     select(group(1)); // a group: asked, then nothing
-    window->btnDelItemClick();
+    window->itemCommands().btnDelItemClick();
 
     fake.messages.clear();
     window->treCntn->setCurrentItem(nullptr); // nothing selected: not even asked
-    window->btnDelItemClick();
+    window->itemCommands().btnDelItemClick();
     EXPECT_TRUE(fake.messages.asked.empty());
 
     EXPECT_EQ(tables().DetailCount, 8);
@@ -335,7 +335,7 @@ TEST_F(DeleteItemCommand, DeletingTheItemBeingEditedDropsTheEdit)
     window->edtPw->setText("typed pw");
     window->memoDscp->setPlainText("typed line");
     fake.messages.answers = {true};
-    window->btnDelItemClick();
+    window->itemCommands().btnDelItemClick();
 
     EXPECT_FALSE(window->cbModify->isChecked());
     const auto back = reread();

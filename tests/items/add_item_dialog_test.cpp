@@ -176,7 +176,7 @@ TEST_F(AddItemDialog, ClearAllEmptiesTheFieldsOnly)
 TEST_F(AddItemDialog, RandomTakesTheGeneratorsPasswordOrItsOldTextOnARefusal)
 {
     TfrmPwGen generator(fake.platform);
-    dialog.passwordGenerator = &generator;
+    dialog.passwordGenerator = [&] { return generator.GeneratePassword(); };
     dialog.btnRandomClick();
     const QString first = dialog.edtPw->text();
     EXPECT_GE(first.size(), 6);

@@ -29,7 +29,7 @@ TEST_F(ClipboardCommands, PasswordCopiesCopyTheStoredPasswordNeverTheMask)
     // In modify mode, typed but not committed: still the stored password.
     window->cbModify->setChecked(true);
     window->edtPw->setText("typed");
-    window->mnuPwCopyClick();
+    window->clipboardCommands().mnuPwCopyClick();
     EXPECT_EQ(fake.clipboard.value, "secret1");
 }
 
@@ -63,10 +63,10 @@ TEST_F(ClipboardCommands, LoginAndUrlCopies)
 {
     open();
     select(item(0, 1)); // Mail B: bob, b.example
-    window->btnLgnCpyClick();
+    window->clipboardCommands().btnLgnCpyClick();
     EXPECT_EQ(fake.clipboard.value, "bob");
     EXPECT_EQ(window->edtLogin->selectedText(), "bob"); // the whole field stays selected
-    window->mnuURLCopyClick();
+    window->clipboardCommands().mnuURLCopyClick();
     EXPECT_EQ(fake.clipboard.value, "b.example");
     window->mnuCopyLogin->trigger();
     EXPECT_EQ(fake.clipboard.value, "bob");
@@ -88,7 +88,7 @@ TEST_F(ClipboardCommands, EmptyValuesLeaveTheClipboardAlone)
 
     fake.clipboard.value = "earlier";
     window->mnuCopyLogin->trigger();
-    window->mnuURLCopyClick();
+    window->clipboardCommands().mnuURLCopyClick();
     EXPECT_EQ(fake.clipboard.value, "earlier");
     EXPECT_EQ(fake.clipboard.copies, 0);
 
@@ -116,7 +116,7 @@ TEST_F(ClipboardCommands, EveryGoOpensTheAddressExactlyAsHeld)
     open();
     select(item(0, 1)); // "b.example": no scheme is added
     QTest::mouseClick(window->lblURL, Qt::LeftButton);
-    window->btnLchClick();
+    window->clipboardCommands().btnLchClick();
     window->mnuURLGo->trigger();
     window->mnuGoURL->trigger();
     EXPECT_EQ(fake.shell.opened, std::vector<QString>(4, "b.example"));
@@ -125,7 +125,7 @@ TEST_F(ClipboardCommands, EveryGoOpensTheAddressExactlyAsHeld)
     fake.shell.opened.clear();
     window->cbModify->setChecked(true);
     window->edtURL->setText(" https://typed.example/ ");
-    window->mnuURLGoClick();
+    window->clipboardCommands().mnuURLGoClick();
     EXPECT_EQ(fake.shell.opened, std::vector<QString>{" https://typed.example/ "});
     EXPECT_EQ(tables().Details[window->FindDetailByNode(item(0, 1))].URL, "b.example");
 }
@@ -139,19 +139,19 @@ TEST_F(ClipboardCommands, PasteAndClearChangeOnlyTheFieldUntilTheCommit)
     EXPECT_TRUE(window->mnuPwClear->isEnabled());
     EXPECT_TRUE(window->mnuLoginPaste->isEnabled());
 
-    window->mnuPwClearClick();
+    window->clipboardCommands().mnuPwClearClick();
     EXPECT_TRUE(window->edtPw->text().isEmpty());
 
     fake.clipboard.value = "NEW";
     window->edtLogin->setText("alice");
     window->edtLogin->setSelection(1, 3); // "lic"
-    window->mnuLoginPasteClick();
+    window->clipboardCommands().mnuLoginPasteClick();
     EXPECT_EQ(window->edtLogin->text(), "aNEWe");
     window->edtURL->setCursorPosition(0);
-    window->mnuURLPasteClick();
+    window->clipboardCommands().mnuURLPasteClick();
     EXPECT_EQ(window->edtURL->text(), "NEWhttps://a.example");
-    window->mnuURLClearClick();
-    window->mnuLoginClearClick();
+    window->clipboardCommands().mnuURLClearClick();
+    window->clipboardCommands().mnuLoginClearClick();
     EXPECT_TRUE(window->edtURL->text().isEmpty());
     EXPECT_TRUE(window->edtLogin->text().isEmpty());
 

@@ -61,12 +61,10 @@ protected:
                                           {"first", c.brokenLine}},
                                          {c.group, c.trapTitle, "l", "p", "", {}}});
     }
-    // The windows of one case go before the next case opens its own.
+    // The windows of one case go before the next case opens its own; the
+    // main window takes its dialogs with it.
     void closeWindows()
     {
-        addItem.reset();
-        about.reset();
-        pwGen.reset();
         window.reset();
     }
 };
@@ -84,10 +82,10 @@ TEST_F(CodePageWindow, ShowsAndCopiesTheFilesOwnCharacters)
         window->cbShowPw->setChecked(true);
         EXPECT_EQ(window->lblPw->text(), c.passwordShown);
 
-        window->btnLgnCpyClick();
+        window->clipboardCommands().btnLgnCpyClick();
         EXPECT_EQ(fake.clipboard.value, c.loginShown);
         window->cbShowPw->setChecked(false);
-        window->btnPwCpyClick();
+        window->clipboardCommands().btnPwCpyClick();
         EXPECT_EQ(fake.clipboard.value, c.passwordShown);
         closeWindows();
     }
@@ -153,7 +151,7 @@ TEST_F(CodePageWindow, ACharacterTheCodePageLacksIsRefusedNeverStoredAsAStandIn)
         fake.messages.clear();
         fake.clipboard.value = QStringLiteral("x") + c.unheld;
         window->edtPw->setText(QStringLiteral("typed"));
-        window->mnuPwPasteClick();
+        window->clipboardCommands().mnuPwPasteClick();
         EXPECT_EQ(window->edtPw->text(), "typed");
         ASSERT_EQ(fake.messages.informed.size(), 1u);
         EXPECT_NE(fake.messages.informed[0].find("Password"), std::string::npos);
@@ -168,7 +166,7 @@ TEST_F(CodePageWindow, ACharacterTheCodePageLacksIsRefusedNeverStoredAsAStandIn)
         // Searched for.
         fake.messages.clear();
         window->edtKeyword->setText(c.unheld);
-        window->btnSearchClick();
+        window->searchBox().btnSearchClick();
         EXPECT_EQ(fake.messages.informed.size(), 1u);
         EXPECT_TRUE(window->lblResult->text().isEmpty());
 
@@ -229,12 +227,12 @@ TEST_F(CodePageWindow, ASearchMatchBeginsWhereACharacterBegins)
         open(c);
         window->cboxSearchIn->setCurrentIndex(0);
         window->edtKeyword->setText(c.trapKeyword);
-        window->btnSearchClick();
+        window->searchBox().btnSearchClick();
         EXPECT_EQ(window->lblResult->text(), c.trapResult);
 
         // The file's own characters are found, from the second one too.
         window->edtKeyword->setText(c.titleShown.mid(1));
-        window->btnSearchClick();
+        window->searchBox().btnSearchClick();
         EXPECT_EQ(window->lblResult->text(), "1/1");
         EXPECT_EQ(window->treCntn->currentItem(), item(0, 0));
         EXPECT_TRUE(fake.messages.all.empty());

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "items/clipboard_commands.h"
+#include "items/item_commands.h"
 #include "items/tfrm_add_item.h"
 #include "mainwindow/tfrm_main.h"
 #include "storage/info_file.h"
+#include "tools/export_command.h"
+#include "tools/generator_and_help.h"
+#include "tools/search_box.h"
 #include "tools/tfrm_about.h"
 #include "tools/tfrm_pw_gen.h"
 
@@ -12,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,8 +28,8 @@
 #include <string>
 #include <vector>
 
-// The main window over a data folder of its own, with the tool windows the
-// start-up sequence makes, on recording platform doubles.
+// The main window over a data folder of its own, with the tool windows it
+// makes, on recording platform doubles.
 class ItemWindowTest : public ::testing::Test {
 protected:
     static std::vector<std::string> standardGroups() { return {"Web Mail", "eShop", "Forum"}; }
@@ -54,12 +60,9 @@ protected:
     {
         writeInfoFile(groups, items);
         window = std::make_unique<TfrmMain>(fake.platform, dir.path());
-        addItem = std::make_unique<TfrmAddItem>(fake.platform, window.get());
-        about = std::make_unique<TfrmAbout>(fake.platform, window.get());
-        pwGen = std::make_unique<TfrmPwGen>(fake.platform, window.get());
-        window->frmAddItem = addItem.get();
-        window->frmAbout = about.get();
-        window->frmPwGen = pwGen.get();
+        addItem = window->itemCommands().frmAddItem;
+        about = window->generatorAndHelp().frmAbout;
+        pwGen = window->generatorAndHelp().frmPwGen;
         window->show();
         QCoreApplication::processEvents();
         fake.messages.clear();
@@ -84,7 +87,7 @@ protected:
     // The add command with the dialog filled by `fill` and then OK pressed.
     bool addThroughDialog(const std::function<void(TfrmAddItem&)>& fill)
     {
-        return whileModal(addItem.get(), [&] { window->btnAddItemClick(); }, [&] {
+        return whileModal(addItem.get(), [&] { window->itemCommands().btnAddItemClick(); }, [&] {
             fill(*addItem);
             addItem->btnOKClick();
         });
@@ -142,7 +145,8 @@ protected:
     QTemporaryDir dir;
     FakePlatform fake;
     std::unique_ptr<TfrmMain> window;
-    std::unique_ptr<TfrmAddItem> addItem;
-    std::unique_ptr<TfrmAbout> about;
-    std::unique_ptr<TfrmPwGen> pwGen;
+    // Owned by the window.
+    QPointer<TfrmAddItem> addItem;
+    QPointer<TfrmAbout> about;
+    QPointer<TfrmPwGen> pwGen;
 };

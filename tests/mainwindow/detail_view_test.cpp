@@ -1,6 +1,7 @@
 // The tree and the detail view: status text, fields, masking, enabled states.
 #include "main_window_fixture.h"
 
+#include "items/item_commands.h"
 #include "mainwindow/pictures.h"
 #include "storage/item_store.h"
 
@@ -140,7 +141,7 @@ TEST_F(DetailView, WithNoNodeSelectedTheNodeCommandsAreDisabledAndDoNothing)
 
         fake.messages.answers = {true, true};
         window->btnDelGrpClick();
-        window->btnDelItemClick();
+        window->itemCommands().btnDelItemClick();
         window->btnEditGrpClick();
         settle();
         EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum"}));

@@ -23,8 +23,8 @@ TEST_F(Lifecycle, CreationLoadsTheTreePutsUpTheTrayIconAndHidesTheTaskbarButton)
     EXPECT_EQ(group(2)->childCount(), 0);
     EXPECT_EQ(window->FindDetailByNode(item(1, 0)), 4);
 
-    EXPECT_EQ(window->SearchHitCount, 0);
-    EXPECT_EQ(window->SearchHitPos, -1);
+    EXPECT_EQ(window->searchBox().SearchHitCount, 0);
+    EXPECT_EQ(window->searchBox().SearchHitPos, -1);
     EXPECT_EQ(fake.tray.addedIcon, dir.filePath("cofrIcon.ico"));
     EXPECT_EQ(fake.tray.addedTip, "Cofferly");
     EXPECT_TRUE(fake.tray.shown);
@@ -106,7 +106,7 @@ TEST_F(Lifecycle, WithoutATrayIconCreationStopsAfterShowingWhy)
               (std::vector<std::string>{"Cannot open file \"" + dir.filePath("cofrIcon.ico").toStdString() + "\""}));
     // The data is there and the search state is set ...
     EXPECT_EQ(topLevelTexts().size(), 3);
-    EXPECT_EQ(window->SearchHitPos, -1);
+    EXPECT_EQ(window->searchBox().SearchHitPos, -1);
     // ... but the taskbar button stays and no search field is chosen.
     EXPECT_EQ(fake.taskbar.hides, 0);
     EXPECT_TRUE(fake.taskbar.buttonShown);

@@ -16,7 +16,7 @@ protected:
     {
         if (!path.isEmpty())
             fake.saveDialog.answers.push_back(path);
-        window->mnuXptPwClick();
+        window->exportCommand().mnuXptPwClick();
         ASSERT_FALSE(fake.saveDialog.asked.empty());
         offered = fake.saveDialog.asked.back();
     }

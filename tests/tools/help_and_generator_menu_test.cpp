@@ -29,7 +29,7 @@ TEST_F(ToolMenus, GeneratorAndAboutOpenModallyAndKeepTheirState)
     }));
     EXPECT_FALSE(generated.isEmpty());
     EXPECT_EQ(fake.clipboard.value, generated);
-    ASSERT_TRUE(whileModal(pwGen.get(), [&] { window->mnuPwGenClick(); },
+    ASSERT_TRUE(whileModal(pwGen.get(), [&] { window->generatorAndHelp().mnuPwGenClick(); },
                            [&] { EXPECT_EQ(pwGen->edtPw->text(), generated); }));
 
     ASSERT_TRUE(whileModal(about.get(), [&] { window->mnuAbout->trigger(); }, [&] { about->OKButton->click(); }));

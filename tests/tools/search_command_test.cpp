@@ -27,7 +27,7 @@ protected:
     {
         window->edtKeyword->setText(QString::fromLatin1(keyword));
         window->cboxSearchIn->setCurrentIndex(field);
-        window->btnSearchClick();
+        window->searchBox().btnSearchClick();
     }
     QString shown() const
     {
@@ -51,17 +51,17 @@ TEST_F(SearchCommand, StepsThroughFiveHitsWithoutWrapping)
     EXPECT_EQ(window->lblLogin->text(), "a"); // the hit is shown in the detail view
     const char* titles[] = {"Hit 1", "Hit 2", "Hit 3", "Hit 4", "Hit 5"};
     for (int n = 2; n <= 5; ++n) {
-        window->btnNextClick();
+        window->searchBox().btnNextClick();
         expectState(QString("%1/5").arg(n).toLatin1(), true, n < 5, titles[n - 1]);
     }
-    window->btnNextClick(); // disabled at the end: nothing moves
+    window->searchBox().btnNextClick(); // disabled at the end: nothing moves
     expectState("5/5", true, false, "Hit 5");
     for (int n = 4; n >= 1; --n) {
-        window->btnPrevClick();
+        window->searchBox().btnPrevClick();
         expectState(QString("%1/5").arg(n).toLatin1(), n > 1, true, titles[n - 1]);
     }
-    window->btnNextClick();
-    window->btnNextClick();
+    window->searchBox().btnNextClick();
+    window->searchBox().btnNextClick();
     search("Hit"); // a new search starts over
     expectState("1/5", false, true, "Hit 1");
 }
@@ -76,7 +76,7 @@ TEST_F(SearchCommand, OneHitNoHitAndTheBlankKeyword)
     expectState("0/0", false, false, "Other"); // the selection stays
 
     search("Hit");
-    window->btnNextClick();
+    window->searchBox().btnNextClick();
     for (const char* blank : {"", "   ", "\t"}) {
         fake.messages.clear();
         search(blank);
@@ -121,12 +121,12 @@ TEST_F(SearchCommand, ArrowsAfterDeletionsSelectNothingForGoneRecords)
     fake.messages.answers = {true, true, true};
     for (int n = 0; n < 3; ++n) {
         select(item(1, 0));
-        window->btnDelItemClick();
+        window->itemCommands().btnDelItemClick();
     }
     ASSERT_EQ(tables().DetailCount, 4);
     select(item(0, 0));
     for (int n = 2; n <= 5; ++n)
-        window->btnNextClick();
+        window->searchBox().btnNextClick();
     EXPECT_EQ(window->lblResult->text(), "5/5");
     EXPECT_FALSE(window->btnNext->isEnabled());
     EXPECT_NE(window->treCntn->currentItem(), nullptr);

@@ -3,13 +3,13 @@
 // ends without touching a file.
 
 #include "access/one_copy.h"
-#include "access/startup.h"
+#include "app/startup.h"
 
 #include "access/tfrm_login.h"
 #include "mainwindow/tfrm_main.h"
 #include "storage/folder_lock.h"
 
-#include "access_fixture.h"
+#include "access/access_fixture.h"
 
 #include <QApplication>
 #include <QDateTime>

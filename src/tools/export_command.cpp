@@ -1,10 +1,11 @@
-// Exporting every item, passwords in the clear, to a text file.
-#include "mainwindow/tfrm_main.h"
+#include "tools/export_command.h"
 
 #include "storage/atomic_write.h"
 #include "storage/data_folder.h"
+#include "storage/item_store.h"
 #include "tools/export_text.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -34,17 +35,25 @@ QString exportFolder(const QString& lastExport, const QString& dataDir)
 
 } // namespace
 
-void TfrmMain::mnuXptPwClick()
+ExportCommand::ExportCommand(Platform& platform, const ItemStore& store, const QString& dataDir, QWidget* window)
+    : platform_(platform)
+    , store_(store)
+    , dataDir_(dataDir)
+    , window_(window)
+{
+}
+
+void ExportCommand::mnuXptPwClick()
 {
     // The dialog offers the name chosen last time in this run (nothing at
     // the first export).
-    const QString chosen = platform_.saveDialog.choose(this, exportFolder(lastExport_, dataDir_),
+    const QString chosen = platform_.saveDialog.choose(window_, exportFolder(lastExport_, dataDir_),
                                                        QFileInfo(lastExport_).fileName(), QStringLiteral("txt"));
     if (chosen.isEmpty())
         return;
     lastExport_ = chosen;
 
-    if (IsDataFolderFile(dataDir(), chosen)) {
+    if (IsDataFolderFile(dataDir_, chosen)) {
         platform_.messages.error(kOwnFileMessage);
         return;
     }
@@ -53,6 +62,6 @@ void TfrmMain::mnuXptPwClick()
     WriteOptions options;
     options.ownerOnly = true;
     options.refuseSpecialTarget = true;
-    if (!WriteFileAtomically(chosen, FormatExportText(tables()), options).ok())
+    if (!WriteFileAtomically(chosen, FormatExportText(store_.tables()), options).ok())
         platform_.messages.error(kIoErrorMessage);
 }

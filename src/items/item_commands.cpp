@@ -1,14 +1,11 @@
-// Adding and deleting items: the tables, the node codes, the tree and the
-// info file change together.
-#include "mainwindow/tfrm_main.h"
+#include "items/item_commands.h"
 
+#include "items/item_view.h"
 #include "items/tfrm_add_item.h"
-#include "platform/guard.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
 
 #include <QLineEdit>
-#include <QTreeWidget>
 
 namespace {
 
@@ -16,19 +13,23 @@ const char kDeleteQuestion[] = "Delete this item?";
 
 } // namespace
 
-void TfrmMain::btnAddItemClick()
+ItemCommands::ItemCommands(Platform& platform, ItemStore& store, ItemView& view, QWidget* window)
+    : frmAddItem(new TfrmAddItem(platform, window))
+    , platform_(platform)
+    , store_(store)
+    , view_(view)
+{
+}
+
+void ItemCommands::btnAddItemClick()
 {
     // Adding needs a group that is in the tables: not an item, not nothing,
     // and not a new group whose name is still being typed.
-    QTreeWidgetItem* groupNode = selectedNode();
-    if (!groupNode || groupNode->parent() || !frmAddItem)
-        return;
-    const int g = treCntn->indexOfTopLevelItem(groupNode);
-    if (g < 0 || g >= store_->groupCount())
+    const int g = view_.selectedGroup();
+    if (g < 0 || g >= store_.groupCount())
         return;
 
-    frmAddItem->groupName = groupNode->text(0);
-    frmAddItem->passwordGenerator = frmPwGen;
+    frmAddItem->groupName = view_.selectedGroupName();
     if (frmAddItem->exec() != QDialog::Accepted)
         return;
 
@@ -40,7 +41,7 @@ void TfrmMain::btnAddItemClick()
     fields.Dscp = frmAddItem->descriptionLines();
     // The record has its code before its node is selected: the selection
     // looks the record up by it.
-    const StoreOutcome outcome = store_->addItem(g, std::move(fields), platform_.messages);
+    const StoreOutcome outcome = store_.addItem(g, std::move(fields), platform_.messages);
     if (!outcome) {
         if (outcome.refusal == Refusal::ItemTableFull)
             platform_.messages.beep();
@@ -48,45 +49,34 @@ void TfrmMain::btnAddItemClick()
             platform_.messages.inform(outcome.message());
         return;
     }
-    QTreeWidgetItem* node = makeItemNode(frmAddItem->edtTitle->text());
-    groupNode->addChild(node);
-
-    treCntn->setFocus();
-    groupNode->setExpanded(true);
-    treCntn->scrollToItem(node);
-    treCntn->setCurrentItem(node);
+    view_.showAddedItem(g, frmAddItem->edtTitle->text());
 }
 
-void TfrmMain::btnDelItemClick()
+void ItemCommands::btnDelItemClick()
 {
-    QTreeWidgetItem* node = selectedNode();
-    if (!node)
+    if (!view_.hasSelection())
         return;
     if (!platform_.messages.ask(kDeleteQuestion))
         return;
-    // The question may have taken a while: look at the node afresh.
-    node = selectedNode();
-    QTreeWidgetItem* groupNode = node ? node->parent() : nullptr;
-    if (!groupNode)
-        return;
-    const int k = FindDetailByNode(node);
+    // The question may have taken a while: look at the selection afresh.
+    const int k = view_.selectedRecord();
     if (k == 0)
         return;
 
     // The tables are whole again before the node goes, so that the node the
     // tree selects next finds its own record. An edit in progress belongs
     // to the deleted item: the main window drops it when the node goes.
-    if (!store_->removeItem(k, platform_.messages))
+    if (!store_.removeItem(k, platform_.messages))
         return;
-    delete node;
+    view_.removeSelectedItemNode();
 }
 
-void TfrmMain::mnuAddItemClick()
+void ItemCommands::mnuAddItemClick()
 {
     btnAddItemClick();
 }
 
-void TfrmMain::mnuDelItemClick()
+void ItemCommands::mnuDelItemClick()
 {
     btnDelItemClick();
 }

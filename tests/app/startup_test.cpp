@@ -1,4 +1,7 @@
-#include "access/startup.h"
+#include "app/startup.h"
+#include "access/chg_pw_command.h"
+#include "items/item_commands.h"
+#include "tools/generator_and_help.h"
 
 #include "access/tfrm_chg_pw.h"
 #include "access/tfrm_login.h"
@@ -8,7 +11,7 @@
 #include "tools/tfrm_about.h"
 #include "tools/tfrm_pw_gen.h"
 
-#include "access_fixture.h"
+#include "access/access_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -74,12 +77,15 @@ TEST_F(Startup, AFirstRunSetsThePasswordAndOpensTheMainWindowWithTheThreeGroups)
     EXPECT_EQ(applicationTitle(), titleBefore);
 
     // The other windows, hidden, made once and owned by the main window.
-    ASSERT_NE(main->frmAddItem, nullptr);
-    ASSERT_NE(main->frmAbout, nullptr);
-    ASSERT_NE(main->frmChgPw, nullptr);
-    ASSERT_NE(main->frmPwGen, nullptr);
-    for (QWidget* window : std::initializer_list<QWidget*>{main->frmAddItem, main->frmAbout,
-                                                          main->frmChgPw, main->frmPwGen}) {
+    TfrmAddItem* frmAddItem = main->itemCommands().frmAddItem;
+    TfrmAbout* frmAbout = main->generatorAndHelp().frmAbout;
+    TfrmChgPw* frmChgPw = main->changePassword().frmChgPw;
+    TfrmPwGen* frmPwGen = main->generatorAndHelp().frmPwGen;
+    ASSERT_NE(frmAddItem, nullptr);
+    ASSERT_NE(frmAbout, nullptr);
+    ASSERT_NE(frmChgPw, nullptr);
+    ASSERT_NE(frmPwGen, nullptr);
+    for (QWidget* window : std::initializer_list<QWidget*>{frmAddItem, frmAbout, frmChgPw, frmPwGen}) {
         EXPECT_EQ(window->parent(), main.get());
         EXPECT_FALSE(window->isVisible());
     }
@@ -118,7 +124,7 @@ TEST_F(Startup, ALoginOpensTheMainWindowAndNamesTheApplication)
     EXPECT_EQ(shown, std::vector<std::string>{"Quillock Login"});
     EXPECT_EQ(applicationTitle(), QStringLiteral("Quillock"));
     EXPECT_EQ(groupsIn(*main), (QStringList{"Web Mail", "eShop", "Forum"}));
-    EXPECT_NE(main->frmChgPw, nullptr);
+    EXPECT_NE(main->changePassword().frmChgPw, nullptr);
 }
 
 TEST_F(Startup, ACancelledOrClosedLoginEndsTheProgramWithoutTouchingAFile)

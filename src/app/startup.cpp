@@ -1,17 +1,13 @@
-#include "access/startup.h"
+#include "app/startup.h"
 
 #include "access/one_copy.h"
-#include "access/tfrm_chg_pw.h"
 #include "access/tfrm_login.h"
 #include "access/tfrm_setup.h"
-#include "items/tfrm_add_item.h"
 #include "mainwindow/tfrm_main.h"
 #include "platform/guard.h"
 #include "platform/show_request.h"
 #include "storage/atomic_write.h"
 #include "storage/settings_file.h"
-#include "tools/tfrm_about.h"
-#include "tools/tfrm_pw_gen.h"
 
 #include <QApplication>
 
@@ -39,12 +35,7 @@ std::unique_ptr<TfrmMain> OpenMainWindow(Platform& platform, const QString& data
             return nullptr;
     }
 
-    auto frmMain = std::make_unique<TfrmMain>(platform, dataDir);
-    frmMain->frmAddItem = new TfrmAddItem(platform, frmMain.get());
-    frmMain->frmAbout = new TfrmAbout(platform, frmMain.get());
-    frmMain->frmChgPw = new TfrmChgPw(platform, frmMain.get());
-    frmMain->frmPwGen = new TfrmPwGen(platform, frmMain.get());
-    return frmMain;
+    return std::make_unique<TfrmMain>(platform, dataDir);
 }
 
 int RunStartup(QApplication& app, Platform& platform, const QString& dataDir)

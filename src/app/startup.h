@@ -15,7 +15,7 @@ using ShowModally = std::function<void(QDialog&)>;
 
 // Guards the data with the login window (a settings file exists) or the
 // first-run setup window (none exists). When that succeeds, creates the
-// main window and the program's other windows, hidden; otherwise returns
+// main window, which makes the program's other windows, all hidden; otherwise returns
 // null and the program is to end, with no other window made.
 std::unique_ptr<TfrmMain> OpenMainWindow(Platform& platform, const QString& dataDir,
                                          const ShowModally& showModally);

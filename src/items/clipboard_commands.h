@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/platform.h"
+
+class QLineEdit;
+
+// The detail fields the clipboard commands read and change.
+struct DetailFields {
+    QLineEdit* edtLogin = nullptr;
+    QLineEdit* edtPw = nullptr;
+    QLineEdit* edtURL = nullptr;
+    QLineEdit* edtHide = nullptr; // the shown item's password in clear
+};
+
+// Copying the selected item's values to the clipboard, pasting into and
+// clearing the detail fields, and opening the web address.
+class ClipboardCommands {
+public:
+    ClipboardCommands(Platform& platform, const DetailFields& fields);
+
+    void btnLgnCpyClick();
+    void btnPwCpyClick();
+    void btnLchClick();
+    void lblURLClick();
+    void mnuLoginCopyClick();
+    void mnuLoginPasteClick();
+    void mnuLoginClearClick();
+    void mnuPwCopyClick();
+    void mnuPwPasteClick();
+    void mnuPwClearClick();
+    void mnuURLCopyClick();
+    void mnuURLPasteClick();
+    void mnuURLGoClick();
+    void mnuURLClearClick();
+    void mnuCopyLoginClick();
+    void mnuCopyPwClick();
+    void mnuGoURLClick();
+
+private:
+    Platform& platform_;
+    DetailFields fields_;
+};

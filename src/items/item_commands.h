@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/platform.h"
+
+class ItemStore;
+class ItemView;
+class QWidget;
+class TfrmAddItem;
+
+// Adding and deleting items: the tables, the node codes, the tree and the
+// info file change together.
+class ItemCommands {
+public:
+    // The add-item dialog is made here, once, as a child of `window`.
+    ItemCommands(Platform& platform, ItemStore& store, ItemView& view, QWidget* window);
+
+    void btnAddItemClick();
+    void btnDelItemClick();
+    void mnuAddItemClick();
+    void mnuDelItemClick();
+
+    TfrmAddItem* const frmAddItem;
+
+private:
+    Platform& platform_;
+    ItemStore& store_;
+    ItemView& view_;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "storage/item_tables.h"
+
+#include <array>
+
+class ItemStore;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// What the search box needs of the window that shows the items.
+class SearchView {
+public:
+    virtual ~SearchView() = default;
+    // Selects the node of record `recordIndex`, with the usual selection
+    // steps; a record not in use selects nothing.
+    virtual void SelectDetailNode(int recordIndex) = 0;
+};
+
+// The controls of the search box.
+struct SearchControls {
+    QLineEdit* edtKeyword = nullptr;
+    QComboBox* cboxSearchIn = nullptr;
+    QPushButton* btnPrev = nullptr;
+    QLabel* lblResult = nullptr;
+    QPushButton* btnNext = nullptr;
+};
+
+// Searching the items by a keyword and stepping through the hits.
+class SearchBox {
+public:
+    SearchBox(Platform& platform, const ItemStore& store, SearchView& view, const SearchControls& controls);
+
+    void btnSearchClick();
+    void btnPrevClick();
+    void btnNextClick();
+
+    // Record indexes of the hits in 1 .. SearchHitCount.
+    std::array<int, MaxDetails + 1> SearchHits{};
+    int SearchHitCount = 0;
+    int SearchHitPos = -1;
+
+private:
+    Platform& platform_;
+    const ItemStore& store_;
+    SearchView& view_;
+    SearchControls controls_;
+};
