@@ -346,8 +346,9 @@ TEST_F(ModifyMode, ARefusedEditKeepsTheNodeAndTheWindowWithOneMessage)
         EXPECT_FALSE(window->cbModify->isChecked());
         EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"keep me", "and me"}));
         EXPECT_EQ(closed, std::string(a.name) == "close box");
-        if (!closed)
+        if (!closed) {
             EXPECT_EQ(window->treCntn->currentItem(), item(0, 2));
+        }
         EXPECT_EQ(fake.messages.informed.size(), 1u);
     }
 }
