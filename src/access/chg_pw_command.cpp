@@ -12,7 +12,7 @@ ChangePasswordCommand::ChangePasswordCommand(Platform& platform, const QString& 
 
 void ChangePasswordCommand::mnuChgPwClick()
 {
-    frmChgPw->exec();
+    platform_.modal.show(*frmChgPw);
     const std::string password = frmChgPw->NewEntryPassword();
     if (password.empty())
         return;

@@ -30,7 +30,7 @@ void ItemCommands::btnAddItemClick()
         return;
 
     frmAddItem->groupName = view_.selectedGroupName();
-    if (frmAddItem->exec() != QDialog::Accepted)
+    if (platform_.modal.show(*frmAddItem) != QDialog::Accepted)
         return;
 
     ItemFields fields;

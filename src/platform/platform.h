@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/messages.h"
+#include "platform/modal_windows.h"
 #include "platform/save_file_chooser.h"
 #include "platform/shell.h"
 #include "platform/taskbar.h"
@@ -18,6 +19,7 @@ struct Platform {
     Tray& tray;
     Taskbar& taskbar;
     SaveFileChooser& saveDialog;
+    ModalWindows& modal;
 };
 
 // The application title: the caption of every message box.

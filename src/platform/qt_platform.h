@@ -87,5 +87,6 @@ struct QtPlatform {
     QtTray tray;
     QtTaskbar taskbar;
     QtSaveFileChooser saveDialog;
-    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog};
+    QtModalWindows modal;
+    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog, modal};
 };

@@ -12,12 +12,12 @@ GeneratorAndHelp::GeneratorAndHelp(Platform& platform, QWidget* window)
 
 void GeneratorAndHelp::mnuPwGenClick()
 {
-    frmPwGen->exec();
+    platform_.modal.show(*frmPwGen);
 }
 
 void GeneratorAndHelp::mnuAboutClick()
 {
-    frmAbout->exec();
+    platform_.modal.show(*frmAbout);
 }
 
 // Bare names: the documents lie in the working folder, beside the data

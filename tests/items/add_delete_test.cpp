@@ -27,6 +27,34 @@ std::vector<StoredItem> fortyItems()
     return items;
 }
 
+// The dialog is shown through the platform's seam for modal windows: a test
+// answers it as a person would, without an event loop, and the command
+// stores what OK accepted.
+TEST_F(AddItemCommand, TheDialogIsShownThroughTheModalSeam)
+{
+    open(standardGroups(), fortyItems());
+    select(group(1));
+    fake.modal.answer = [](QDialog& dialog) {
+        auto& d = static_cast<TfrmAddItem&>(dialog);
+        d.FormActivate();
+        d.edtTitle->setText("Through the seam");
+        d.edtLogin->setText("l");
+        d.edtPw->setText("p");
+        d.btnOKClick();
+        return d.result();
+    };
+    window->itemCommands().btnAddItemClick();
+    EXPECT_EQ(fake.modal.shown, std::vector<QString>{"frmAddItem"});
+    ASSERT_EQ(tables().DetailCount, 41);
+    EXPECT_EQ(tables().Details[41].Title, "Through the seam");
+    EXPECT_EQ(window->treCntn->currentItem(), item(1, group(1)->childCount() - 1));
+
+    // Cancelled: nothing is stored.
+    fake.modal.answer = [](QDialog&) { return int(QDialog::Rejected); };
+    window->itemCommands().btnAddItemClick();
+    EXPECT_EQ(tables().DetailCount, 41);
+}
+
 TEST_F(AddItemCommand, AppendsTheRecordAndTheNodeAndSelectsAndSavesIt)
 {
     open(standardGroups(), fortyItems());

@@ -2,7 +2,9 @@
 
 #include "platform/platform.h"
 
+#include <QDialog>
 #include <QMenu>
+#include <functional>
 #include <deque>
 #include <string>
 #include <vector>
@@ -107,6 +109,20 @@ public:
     std::deque<QString> answers; // paths chosen; cancelled when none is left
 };
 
+// Shows a modal window with the toolkit, as the program does, unless a test
+// answers it: then `answer` fills in what a person would and gives the
+// result, with no event loop.
+class FakeModalWindows : public ModalWindows {
+public:
+    int show(QDialog& dialog) override
+    {
+        shown.push_back(dialog.objectName());
+        return answer ? answer(dialog) : dialog.exec();
+    }
+    std::function<int(QDialog&)> answer;
+    std::vector<QString> shown; // object names, in order
+};
+
 struct FakePlatform {
     FakeMessages messages;
     FakeClipboard clipboard;
@@ -114,5 +130,6 @@ struct FakePlatform {
     FakeTray tray;
     FakeTaskbar taskbar;
     FakeSaveFileChooser saveDialog;
-    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog};
+    FakeModalWindows modal;
+    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog, modal};
 };

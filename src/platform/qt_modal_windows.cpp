@@ -1,0 +1,8 @@
+#include "platform/modal_windows.h"
+
+#include <QDialog>
+
+int QtModalWindows::show(QDialog& dialog)
+{
+    return dialog.exec();
+}
