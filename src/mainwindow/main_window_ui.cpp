@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -259,73 +260,88 @@ void MainWindowUi::buildControls(QMainWindow* window)
     window->setStatusBar(status);
 }
 
+namespace {
+
+// One entry of a menu: where its action is kept, its object name and its
+// caption; a row without a target is a separator.
+struct MenuRow {
+    QAction** target;
+    const char* name;
+    const char* text;
+};
+
+QMenu* makeMenu(QWidget* owner, const char* name, const char* title, std::initializer_list<MenuRow> rows)
+{
+    auto* menu = new QMenu(QString::fromLatin1(title), owner);
+    menu->setObjectName(QString::fromLatin1(name));
+    for (const MenuRow& row : rows) {
+        if (!row.target) {
+            menu->addSeparator();
+            continue;
+        }
+        *row.target = menu->addAction(QString::fromLatin1(row.text));
+        (*row.target)->setObjectName(QString::fromLatin1(row.name));
+    }
+    return menu;
+}
+
+const MenuRow kSeparator{nullptr, nullptr, nullptr};
+
+} // namespace
+
 void MainWindowUi::buildMenus(QMainWindow* window)
 {
-    auto action = [&](QMenu* menu, const char* name, const char* text) {
-        auto* a = menu->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    auto menu = [&](QWidget* owner, const char* name, const char* title) {
-        auto* m = new QMenu(QString::fromLatin1(title), owner);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-
     QMenuBar* bar = window->menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
-    mnuFile = menu(bar, "mnuFile", "File");
-    mnuChgPw = action(mnuFile, "mnuChgPw", "Change Entry Password");
-    mnuXptPw = action(mnuFile, "mnuXptPw", "Export Passwords");
-    mnuPwGen = action(mnuFile, "mnuPwGen", "Password Generator");
-    mnuFile->addSeparator();
-    mnuExit = action(mnuFile, "mnuExit", "Exit");
-    bar->addMenu(mnuFile);
+    mnuFile = makeMenu(bar, "mnuFile", "File",
+                       {{&mnuChgPw, "mnuChgPw", "Change Entry Password"},
+                        {&mnuXptPw, "mnuXptPw", "Export Passwords"},
+                        {&mnuPwGen, "mnuPwGen", "Password Generator"},
+                        kSeparator,
+                        {&mnuExit, "mnuExit", "Exit"}});
+    mnuGroup = makeMenu(bar, "mnuGroup", "Group",
+                        {{&mnuAddGroup, "mnuAddGroup", "Add Group"},
+                         {&mnuEditName, "mnuEditName", "Edit Name"},
+                         {&mnuDelGroup, "mnuDelGroup", "Delete Group"}});
+    mnuHelp = makeMenu(bar, "mnuHelp", "Help",
+                       {{&mnuManual, "mnuManual", "Manual"},
+                        {&mnuFAQ, "mnuFAQ", "FAQ"},
+                        {&mnuAbout, "mnuAbout", "About"}});
+    for (QMenu* menu : {mnuFile, mnuGroup, mnuHelp})
+        bar->addMenu(menu);
 
-    mnuGroup = menu(bar, "mnuGroup", "Group");
-    mnuAddGroup = action(mnuGroup, "mnuAddGroup", "Add Group");
-    mnuEditName = action(mnuGroup, "mnuEditName", "Edit Name");
-    mnuDelGroup = action(mnuGroup, "mnuDelGroup", "Delete Group");
-    bar->addMenu(mnuGroup);
+    PMenuTree = makeMenu(window, "PMenuTree", "",
+                         {{&mnuAddGrp, "mnuAddGrp", "Add Group"},
+                          {&mnuEditGrp, "mnuEditGrp", "Edit Group Name"},
+                          {&mnuDelGrp, "mnuDelGrp", "Delete Group"},
+                          kSeparator,
+                          {&mnuAddItem, "mnuAddItem", "Add Item"},
+                          {&mnuEditItem, "mnuEditItem", "Edit Item"},
+                          {&mnuDelItem, "mnuDelItem", "Delete Item"}});
 
-    mnuHelp = menu(bar, "mnuHelp", "Help");
-    mnuManual = action(mnuHelp, "mnuManual", "Manual");
-    mnuFAQ = action(mnuHelp, "mnuFAQ", "FAQ");
-    mnuAbout = action(mnuHelp, "mnuAbout", "About");
-    bar->addMenu(mnuHelp);
-
-    PMenuTree = menu(window, "PMenuTree", "");
-    mnuAddGrp = action(PMenuTree, "mnuAddGrp", "Add Group");
-    mnuEditGrp = action(PMenuTree, "mnuEditGrp", "Edit Group Name");
-    mnuDelGrp = action(PMenuTree, "mnuDelGrp", "Delete Group");
-    PMenuTree->addSeparator();
-    mnuAddItem = action(PMenuTree, "mnuAddItem", "Add Item");
-    mnuEditItem = action(PMenuTree, "mnuEditItem", "Edit Item");
-    mnuDelItem = action(PMenuTree, "mnuDelItem", "Delete Item");
-
-    PMenuLogin = menu(window, "PMenuLogin", "");
-    mnuLoginCopy = action(PMenuLogin, "mnuLoginCopy", "Copy");
-    mnuLoginPaste = action(PMenuLogin, "mnuLoginPaste", "Paste");
-    mnuLoginClear = action(PMenuLogin, "mnuLoginClear", "Clear");
-    PMenuPw = menu(window, "PMenuPw", "");
-    mnuPwCopy = action(PMenuPw, "mnuPwCopy", "Copy");
-    mnuPwPaste = action(PMenuPw, "mnuPwPaste", "Paste");
-    mnuPwClear = action(PMenuPw, "mnuPwClear", "Clear");
-    PMenuURL = menu(window, "PMenuURL", "");
-    mnuURLCopy = action(PMenuURL, "mnuURLCopy", "Copy");
-    mnuURLPaste = action(PMenuURL, "mnuURLPaste", "Paste");
-    mnuURLGo = action(PMenuURL, "mnuURLGo", "Go");
-    mnuURLClear = action(PMenuURL, "mnuURLClear", "Clear");
+    PMenuLogin = makeMenu(window, "PMenuLogin", "",
+                          {{&mnuLoginCopy, "mnuLoginCopy", "Copy"},
+                           {&mnuLoginPaste, "mnuLoginPaste", "Paste"},
+                           {&mnuLoginClear, "mnuLoginClear", "Clear"}});
+    PMenuPw = makeMenu(window, "PMenuPw", "",
+                       {{&mnuPwCopy, "mnuPwCopy", "Copy"},
+                        {&mnuPwPaste, "mnuPwPaste", "Paste"},
+                        {&mnuPwClear, "mnuPwClear", "Clear"}});
+    PMenuURL = makeMenu(window, "PMenuURL", "",
+                        {{&mnuURLCopy, "mnuURLCopy", "Copy"},
+                         {&mnuURLPaste, "mnuURLPaste", "Paste"},
+                         {&mnuURLGo, "mnuURLGo", "Go"},
+                         {&mnuURLClear, "mnuURLClear", "Clear"}});
     for (QAction* a : {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear})
         a->setEnabled(false);
 
-    pmnuIcon = menu(window, "pmnuIcon", "");
-    mnuShowApp = action(pmnuIcon, "mnuShowApp", "Show Application");
-    pmnuIcon->addSeparator();
-    mnuCopyLogin = action(pmnuIcon, "mnuCopyLogin", "Copy Current Login");
-    mnuCopyPw = action(pmnuIcon, "mnuCopyPw", "Copy Current Password");
-    mnuGoURL = action(pmnuIcon, "mnuGoURL", "Go to Current URL");
-    pmnuIcon->addSeparator();
-    mnuExitApp = action(pmnuIcon, "mnuExitApp", "Exit Application");
+    pmnuIcon = makeMenu(window, "pmnuIcon", "",
+                        {{&mnuShowApp, "mnuShowApp", "Show Application"},
+                         kSeparator,
+                         {&mnuCopyLogin, "mnuCopyLogin", "Copy Current Login"},
+                         {&mnuCopyPw, "mnuCopyPw", "Copy Current Password"},
+                         {&mnuGoURL, "mnuGoURL", "Go to Current URL"},
+                         kSeparator,
+                         {&mnuExitApp, "mnuExitApp", "Exit Application"}});
 }
 
