@@ -7,6 +7,7 @@
 #include "sample_tables.h"
 #include "window_bench_main.h"
 
+#include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,24 +15,47 @@
 
 namespace {
 
-template <typename MakeWindow>
-void showAndClose(benchmark::State& state, MakeWindow make)
+// Resident memory of this process now, from the kernel's own count.
+double residentMegabytes()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// The bare window runs first, so the main window's figure can be given as a
+// ratio against it from the same process.
+double bareWindowMegabytes = 0;
+
+// Shows and closes a window per iteration; returns the resident memory
+// while the first one was shown.
+template <typename MakeWindow>
+double showAndClose(benchmark::State& state, MakeWindow make)
+{
+    double shownMegabytes = 0;
     for (auto _ : state) {
         auto window = make();
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {
             state.SkipWithError("the window was not shown");
-            return;
+            return 0;
         }
+        if (shownMegabytes == 0)
+            shownMegabytes = residentMegabytes();
         window.reset();
         QCoreApplication::processEvents();
     }
+    state.counters["rss_MB"] = shownMegabytes;
+    return shownMegabytes;
 }
 
 void BM_BareWindow(benchmark::State& state)
 {
-    showAndClose(state, [] {
+    bareWindowMegabytes = showAndClose(state, [] {
         auto window = std::make_unique<QMainWindow>();
         window->resize(598, 481);
         return window;
@@ -47,8 +71,11 @@ void BM_MainWindowWith2500Items(benchmark::State& state)
         return;
     }
     FakePlatform fake;
-    showAndClose(state, [&] { return std::make_unique<TfrmMain>(fake.platform, dir.path()); });
+    const double shown =
+        showAndClose(state, [&] { return std::make_unique<TfrmMain>(fake.platform, dir.path()); });
     state.counters["items"] = MaxDetails;
+    if (bareWindowMegabytes > 0)
+        state.counters["rss_vs_bare"] = shown / bareWindowMegabytes;
 }
 BENCHMARK(BM_MainWindowWith2500Items)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -49,7 +49,7 @@ void ItemCommands::btnAddItemClick()
             platform_.messages.inform(outcome.message());
         return;
     }
-    view_.showAddedItem(g, frmAddItem->edtTitle->text());
+    view_.showAddedItem(g, store_.itemCount(g) - 1);
 }
 
 void ItemCommands::btnDelItemClick()
@@ -63,12 +63,10 @@ void ItemCommands::btnDelItemClick()
     if (k == 0)
         return;
 
-    // The tables are whole again before the node goes, so that the node the
-    // tree selects next finds its own record. An edit in progress belongs
+    // The node goes with the record; the node the tree selects next is
+    // shown once the tables are whole again. An edit in progress belongs
     // to the deleted item: the main window drops it when the node goes.
-    if (!store_.removeItem(k, platform_.messages))
-        return;
-    view_.removeSelectedItemNode();
+    store_.removeItem(k, platform_.messages);
 }
 
 void ItemCommands::mnuAddItemClick()

@@ -3,8 +3,8 @@
 #include <QString>
 
 // What the item commands need of the window that shows the items: which
-// group or item is selected, and the tree brought up to date after the
-// store has changed.
+// group or item is selected, and the item just added shown. The tree
+// follows the store's changes by itself.
 class ItemView {
 public:
     virtual ~ItemView() = default;
@@ -17,8 +17,6 @@ public:
     virtual int selectedRecord() const = 0;
     // Whether any node is selected.
     virtual bool hasSelection() const = 0;
-    // Adds the node of an item just added to group `g` and selects it.
-    virtual void showAddedItem(int g, const QString& title) = 0;
-    // Removes the selected item's node, once its record is gone.
-    virtual void removeSelectedItemNode() = 0;
+    // Selects the node of item p of group g, just added.
+    virtual void showAddedItem(int g, int p) = 0;
 };

@@ -3,11 +3,11 @@
 #include "mainwindow/tfrm_main.h"
 
 #include "mainwindow/tree_hooks.h"
+#include "mainwindow/tree_model.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
 
 #include <QPersistentModelIndex>
-#include <QTreeWidget>
 
 namespace {
 
@@ -27,41 +27,35 @@ bool holdsLineBreak(const QString& text)
 
 void TfrmMain::btnAddGrpClick()
 {
-    QTreeWidgetItem* node = makeGroupNode(QString::fromLatin1(kNewGroupName));
-    treCntn->addTopLevelItem(node);
+    const QModelIndex node = treeModel_->addUnnamedGroup(QString::fromLatin1(kNewGroupName));
     treCntn->setFocus();
-    treCntn->setCurrentItem(node);
-    treCntn->editItem(node);
+    treCntn->setCurrentIndex(node);
+    treCntn->edit(node);
     OldNodeText.clear();
 }
 
 void TfrmMain::btnEditGrpClick()
 {
-    QTreeWidgetItem* node = selectedNode();
-    if (!node || node->parent())
+    const QModelIndex node = selectedNode();
+    if (!TreeModel::isGroup(node))
         return;
     treCntn->setFocus();
-    treCntn->editItem(node);
+    treCntn->edit(node);
 }
 
 void TfrmMain::btnDelGrpClick()
 {
-    QTreeWidgetItem* node = selectedNode();
-    if (!node || node->parent())
+    const QModelIndex node = selectedNode();
+    if (!TreeModel::isGroup(node))
         return;
-    const int g = treCntn->indexOfTopLevelItem(node);
-    if (g >= store_->groupCount()) {
+    if (treeModel_->isUnnamedGroup(node)) {
         // A new group whose name is still being typed: not in the file yet.
-        if (node->childCount() == 0)
-            delete node;
+        treeModel_->removeUnnamedGroup();
         return;
     }
-    const StoreOutcome outcome = store_->deleteGroup(g, platform_.messages);
-    if (!outcome) {
+    const StoreOutcome outcome = store_->deleteGroup(node.row(), platform_.messages);
+    if (!outcome)
         platform_.messages.inform(outcome.message());
-        return;
-    }
-    delete node;
 }
 
 void TfrmMain::mnuAddGrpClick()
@@ -94,12 +88,12 @@ void TfrmMain::mnuDelGroupClick()
     btnDelGrpClick();
 }
 
-void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
+void TfrmMain::treCntnEdited(const QModelIndex& node, const QString& text)
 {
-    if (!node)
+    if (!node.isValid())
         return;
     const std::string name = fromUiText(text);
-    if (node->parent()) {
+    if (TreeModel::isItem(node)) {
         const int k = FindDetailByNode(node);
         if (k == 0)
             return;
@@ -112,18 +106,15 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
             return;
         }
         const StoreOutcome outcome = store_->setTitle(k, name, platform_.messages);
-        if (!outcome) {
+        if (!outcome)
             platform_.messages.inform(outcome.message());
-            return;
-        }
-        node->setText(0, text);
         return;
     }
 
-    // The group at top-level position g is Groups[g]; a node past the end of
-    // Groups is a new group that is being named.
-    const int g = treCntn->indexOfTopLevelItem(node);
-    const bool isNew = g >= store_->groupCount();
+    // The group at top-level position g is Groups[g]; the unnamed group is
+    // a new group that is being named.
+    const int g = node.row();
+    const bool isNew = treeModel_->isUnnamedGroup(node);
     if (holdsLineBreak(text)) {
         platform_.messages.inform(kLineBreakMessage);
         if (isNew)
@@ -143,27 +134,23 @@ void TfrmMain::treCntnEdited(QTreeWidgetItem* node, const QString& text)
         if (isNew && outcome.refusal == Refusal::NameInUse) {
             // The message asks for another name: the editor opens again with
             // what was typed. Escape there removes the node.
-            node->setText(0, text);
-            treCntn->editItem(node);
+            treeModel_->setUnnamedGroupText(text);
+            treCntn->edit(node);
         } else if (isNew) {
             removeNodeWithoutGroup(node);
-        } else {
-            node->setText(0, toUiText(store_->groupName(g)));
         }
         return;
     }
-    node->setText(0, text);
     // The status bar names the selected group: no longer the name offered.
-    if (node == treCntn->currentItem())
+    if (node == treCntn->currentIndex())
         showNodeStatus(node);
 }
 
-void TfrmMain::removeNodeWithoutGroup(QTreeWidgetItem* node)
+void TfrmMain::removeNodeWithoutGroup(const QModelIndex& node)
 {
     // Items under a node without an entry in Groups would never be saved.
-    if (!node || node->parent() || treCntn->indexOfTopLevelItem(node) < store_->groupCount())
-        return;
-    delete node;
+    if (treeModel_->isUnnamedGroup(node))
+        treeModel_->removeUnnamedGroup();
 }
 
 void TfrmMain::onLabelEditCommitted(const QModelIndex&, const QString& text)
@@ -179,8 +166,8 @@ void TfrmMain::onLabelEditClosed(const QModelIndex& index, bool committed)
     const QString text = pendingLabelText_;
     pendingLabelText_.clear();
     QMetaObject::invokeMethod(this, [this, where, committed, text] {
-        QTreeWidgetItem* node = static_cast<TreeWidget*>(treCntn)->itemFromIndex(where);
-        if (!node)
+        const QModelIndex node = where;
+        if (!node.isValid())
             return;
         if (committed)
             run([&] { treCntnEdited(node, text); });

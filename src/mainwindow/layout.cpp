@@ -2,6 +2,7 @@
 #include "mainwindow/tfrm_main.h"
 
 #include "mainwindow/click_label.h"
+#include "mainwindow/tree_hooks.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <algorithm>
 
 namespace {

@@ -83,11 +83,10 @@ void MainWindowUi::buildControls(QMainWindow* window)
     Splitter1->setChildrenCollapsible(true);
     column->addWidget(Splitter1, 1);
 
-    auto* tree = new TreeWidget(Splitter1);
-    treCntn = named(tree, "treCntn");
+    treCntn = named(new TreeView(Splitter1), "treCntn");
     treCntn->setAccessibleName(QStringLiteral("Groups and items"));
-    treCntn->setColumnCount(1);
     treCntn->setHeaderHidden(true);
+    treCntn->setUniformRowHeights(true); // one height for all: no row is measured alone
     treCntn->setIndentation(19);
     treCntn->setIconSize(QSize(16, 16));
     treCntn->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -95,9 +94,6 @@ void MainWindowUi::buildControls(QMainWindow* window)
     treCntn->setContextMenuPolicy(Qt::CustomContextMenu);
     treCntn->setMinimumWidth(30);
     treCntn->header()->setStretchLastSection(true);
-    // Our own selection model, so that the window hears of a change before
-    // it is made.
-    tree->adoptSelectionModel(new ChangingSelectionModel(treCntn->model(), treCntn));
     auto* delegate = new LabelEditDelegate(treCntn);
     treCntn->setItemDelegate(delegate);
 

@@ -15,8 +15,8 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QToolButton;
-class QTreeWidget;
 class QWidget;
+class TreeView;
 
 // The main window's controls and menus: made, placed and named here, apart
 // from what they do. The window connects them to their handlers.
@@ -31,7 +31,7 @@ struct MainWindowUi {
 
     // The tree, the splitter and the detail panel.
     QSplitter* Splitter1 = nullptr;
-    QTreeWidget* treCntn = nullptr;
+    TreeView* treCntn = nullptr; // shows the window's tree model
     QWidget* Panel2 = nullptr;
     QCheckBox* cbModify = nullptr;
     ClickLabel* Label2 = nullptr; // "Modify mode"

@@ -3,6 +3,7 @@
 #include "mainwindow/tfrm_main.h"
 
 #include "mainwindow/click_label.h"
+#include "mainwindow/tree_hooks.h"
 
 #include "platform/memo_text.h"
 #include "platform/text.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 
 namespace {
 
@@ -93,7 +93,7 @@ void TfrmMain::Label2Click()
 
 TfrmMain::CommitResult TfrmMain::commitEdit()
 {
-    const int k = FindDetailByNode(treCntn->currentItem());
+    const int k = FindDetailByNode(treCntn->currentIndex());
     if (k == 0)
         return CommitResult::NoRecord;
 

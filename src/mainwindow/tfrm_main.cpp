@@ -6,6 +6,7 @@
 #include "items/tfrm_add_item.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
+#include "mainwindow/tree_model.h"
 #include "platform/focused_button.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
@@ -46,6 +47,7 @@ TfrmMain::TfrmMain(Platform& platform, const QString& dataDir, QWidget* parent)
     setWindowTitle(QStringLiteral("Quillock"));
     setFont(pixelFont(font(), 11));
     setupUi(this);
+    buildTree();
     // Focus leaving a field of modify mode, and the panel changing size.
     for (QWidget* field : {static_cast<QWidget*>(edtLogin), static_cast<QWidget*>(edtPw),
                            static_cast<QWidget*>(edtURL), static_cast<QWidget*>(memoDscp)})
@@ -64,15 +66,15 @@ TfrmMain::~TfrmMain()
     platform_.tray.setMessageHandler(nullptr);
     // The children go after this body has run, and the tree reports what
     // happens to it while it goes: nothing of that may reach this window.
-    auto* tree = static_cast<TreeWidget*>(treCntn);
-    tree->removalStarting = nullptr;
-    static_cast<ChangingSelectionModel*>(tree->selectionModel())->aboutToChange = nullptr;
-    auto* delegate = static_cast<LabelEditDelegate*>(tree->itemDelegate());
+    treCntn->removalStarting = nullptr;
+    static_cast<ChangingSelectionModel*>(treCntn->selectionModel())->aboutToChange = nullptr;
+    auto* delegate = static_cast<LabelEditDelegate*>(treCntn->itemDelegate());
     delegate->committed = nullptr;
     delegate->closed = nullptr;
-    tree->model()->disconnect(this);
-    tree->selectionModel()->disconnect(this);
-    tree->disconnect(this);
+    treeModel_->imageIndex = nullptr;
+    treeModel_->disconnect(this);
+    treCntn->selectionModel()->disconnect(this);
+    treCntn->disconnect(this);
     for (QObject* field : {static_cast<QObject*>(edtLogin), static_cast<QObject*>(edtPw),
                            static_cast<QObject*>(edtURL), static_cast<QObject*>(memoDscp),
                            static_cast<QObject*>(Panel2)})
@@ -82,6 +84,18 @@ TfrmMain::~TfrmMain()
 }
 
 // ---- Construction ----------------------------------------------------------
+
+// The tree shows the store through a model, with our own selection model
+// so that the window hears of a change before it is made.
+void TfrmMain::buildTree()
+{
+    treeModel_ = std::make_unique<TreeModel>(*store_);
+    treeModel_->imageIndex = [this](const QModelIndex& node) { return treCntnGetImageIndex(node); };
+    treCntn->setModel(treeModel_.get());
+    QItemSelectionModel* stock = treCntn->selectionModel();
+    treCntn->setSelectionModel(new ChangingSelectionModel(treeModel_.get(), treCntn));
+    delete stock;
+}
 
 // The parts that own the commands on the items, the search box and the
 // tools, with every modal window they show: made once, here.
@@ -193,24 +207,21 @@ void TfrmMain::connectHandlers()
 
     // The tree: before and after a change of the current node, pictures,
     // and the end of an in-place edit.
-    auto* tree = static_cast<TreeWidget*>(treCntn);
-    tree->removalStarting = [this] { onRowsAboutToBeRemoved(); };
-    connect(treCntn->model(), &QAbstractItemModel::rowsRemoved, this, [this] { onRowsRemoved(); });
+    treCntn->removalStarting = [this] { onRowsAboutToBeRemoved(); };
+    connect(treeModel_.get(), &QAbstractItemModel::rowsRemoved, this, [this] { onRowsRemoved(); });
     auto* selection = static_cast<ChangingSelectionModel*>(treCntn->selectionModel());
-    selection->aboutToChange = [this, tree](const QModelIndex& next) {
-        return onCurrentAboutToChange(tree->itemFromIndex(next));
-    };
-    connect(treCntn, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
+    selection->aboutToChange = [this](const QModelIndex& next) { return onCurrentAboutToChange(next); };
+    connect(selection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { onCurrentChanged(current); });
     // A click on empty space takes the selection away without a new node.
-    connect(treCntn, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
         if (!buildingTree_ && removingRows_ == 0)
             run([&] { updateCommandStates(); });
     });
-    connect(treCntn, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* node) { run([&] { treCntnExpanded(node); }); });
-    connect(treCntn, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* node) { run([&] { treCntnCollapsed(node); }); });
+    connect(treCntn, &QTreeView::expanded, this,
+            [this](const QModelIndex& node) { run([&] { treCntnExpanded(node); }); });
+    connect(treCntn, &QTreeView::collapsed, this,
+            [this](const QModelIndex& node) { run([&] { treCntnCollapsed(node); }); });
     auto* delegate = static_cast<LabelEditDelegate*>(treCntn->itemDelegate());
     delegate->committed = [this](const QModelIndex& index, const QString& text) {
         onLabelEditCommitted(index, text);
@@ -392,43 +403,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Data --------------------------------------------------------------------
 
-QTreeWidgetItem* TfrmMain::makeGroupNode(const QString& name)
-{
-    auto* node = new QTreeWidgetItem(QStringList{name});
-    node->setFlags(node->flags() | Qt::ItemIsEditable);
-    node->setIcon(0, pictureIcon(Picture::ClosedFolder));
-    return node;
-}
-
-QTreeWidgetItem* TfrmMain::makeItemNode(const QString& title)
-{
-    auto* node = new QTreeWidgetItem(QStringList{title});
-    node->setFlags(node->flags() | Qt::ItemIsEditable);
-    node->setIcon(0, pictureIcon(Picture::ItemSheet));
-    return node;
-}
-
 void TfrmMain::LoadInfoFile()
 {
+    // The model starts afresh with the store: no selection handling meanwhile.
     buildingTree_ = true;
-    treCntn->clear();
     store_->load(platform_.messages);
-    const ItemTables& tables = store_->tables();
-    const auto groups = RecordsByGroup(tables);
-    // The nodes are built before they join the tree, which then takes them
-    // in one step instead of one model update per node.
-    QList<QTreeWidgetItem*> groupNodes;
-    groupNodes.reserve(tables.GroupCount);
-    for (int g = 0; g < tables.GroupCount; ++g) {
-        QTreeWidgetItem* groupNode = makeGroupNode(toUiText(tables.Groups[g]));
-        QList<QTreeWidgetItem*> itemNodes;
-        itemNodes.reserve(qsizetype(groups[g].size()));
-        for (const int i : groups[g])
-            itemNodes.append(makeItemNode(toUiText(tables.Details[i].Title)));
-        groupNode->addChildren(itemNodes);
-        groupNodes.append(groupNode);
-    }
-    treCntn->addTopLevelItems(groupNodes);
     buildingTree_ = false;
 }
 
@@ -442,53 +421,42 @@ void TfrmMain::SaveInfoFile()
     store_->save(platform_.messages);
 }
 
-int TfrmMain::FindDetailByNode(QTreeWidgetItem* node) const
+int TfrmMain::FindDetailByNode(const QModelIndex& node) const
 {
-    if (!node || !node->parent())
-        return 0;
-    QTreeWidgetItem* group = node->parent();
-    const int g = treCntn->indexOfTopLevelItem(group);
-    if (g < 0)
-        return 0;
-    return store_->recordAt(g, group->indexOfChild(node));
+    return treeModel_->recordOf(node);
 }
 
 void TfrmMain::SelectDetailNode(int recordIndex)
 {
-    if (!store_->validRecord(recordIndex))
-        return;
-    const int32_t code = store_->record(recordIndex).NodeCode;
-    if (code < 0)
-        return;
-    QTreeWidgetItem* group = treCntn->topLevelItem(code / GroupStride);
-    QTreeWidgetItem* node = group ? group->child(code % GroupStride) : nullptr;
-    if (!node)
-        return;
-    showAndSelect(node);
+    int g = 0;
+    int p = 0;
+    if (store_->positionOf(recordIndex, g, p))
+        showAndSelect(treeModel_->itemNode(g, p));
 }
 
-void TfrmMain::showAndSelect(QTreeWidgetItem* itemNode)
+void TfrmMain::showAndSelect(const QModelIndex& itemNode)
 {
+    if (!itemNode.isValid())
+        return;
     treCntn->setFocus();
-    itemNode->parent()->setExpanded(true);
-    treCntn->scrollToItem(itemNode);
-    treCntn->setCurrentItem(itemNode);
+    treCntn->expand(itemNode.parent());
+    treCntn->scrollTo(itemNode);
+    treCntn->setCurrentIndex(itemNode);
 }
 
 // ---- What the item commands ask of the tree ------------------------------
 
 int TfrmMain::selectedGroup() const
 {
-    QTreeWidgetItem* groupNode = selectedNode();
-    if (!groupNode || groupNode->parent())
+    const QModelIndex node = selectedNode();
+    if (!TreeModel::isGroup(node) || treeModel_->isUnnamedGroup(node))
         return -1;
-    return treCntn->indexOfTopLevelItem(groupNode);
+    return node.row();
 }
 
 QString TfrmMain::selectedGroupName() const
 {
-    QTreeWidgetItem* groupNode = selectedNode();
-    return groupNode ? groupNode->text(0) : QString();
+    return treeModel_->text(selectedNode());
 }
 
 int TfrmMain::selectedRecord() const
@@ -498,24 +466,12 @@ int TfrmMain::selectedRecord() const
 
 bool TfrmMain::hasSelection() const
 {
-    return selectedNode() != nullptr;
+    return selectedNode().isValid();
 }
 
-void TfrmMain::showAddedItem(int g, const QString& title)
+void TfrmMain::showAddedItem(int g, int p)
 {
-    QTreeWidgetItem* groupNode = treCntn->topLevelItem(g);
-    if (!groupNode)
-        return;
-    QTreeWidgetItem* node = makeItemNode(title);
-    groupNode->addChild(node);
-    showAndSelect(node);
-}
-
-void TfrmMain::removeSelectedItemNode()
-{
-    QTreeWidgetItem* node = selectedNode();
-    if (node && node->parent())
-        delete node;
+    showAndSelect(treeModel_->itemNode(g, p));
 }
 
 QString TfrmMain::statusText() const

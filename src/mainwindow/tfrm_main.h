@@ -8,6 +8,7 @@
 #include "tools/search_box.h"
 
 #include <QDir>
+#include <QModelIndex>
 #include <QMainWindow>
 #include <memory>
 #include <string>
@@ -15,14 +16,13 @@
 #include <vector>
 
 class ItemStore;
-class QModelIndex;
-class QTreeWidgetItem;
 
 class ChangePasswordCommand;
 class ClipboardCommands;
 class ExportCommand;
 class GeneratorAndHelp;
 class ItemCommands;
+class TreeModel;
 
 // The main window: the groups and items as a tree, the selected item's
 // details, and every command on them.
@@ -66,12 +66,12 @@ public:
 
     // ---- Tree and detail view (mainwindow/tree_view.cpp) --------------
     // Clearing AllowChange keeps the old node selected.
-    void treCntnChanging(QTreeWidgetItem* node, bool& AllowChange);
-    void treCntnChange(QTreeWidgetItem* node);
-    int treCntnGetImageIndex(QTreeWidgetItem* node) const;
-    int treCntnGetSelectedIndex(QTreeWidgetItem* node) const;
-    void treCntnCollapsed(QTreeWidgetItem* node);
-    void treCntnExpanded(QTreeWidgetItem* node);
+    void treCntnChanging(const QModelIndex& node, bool& AllowChange);
+    void treCntnChange(const QModelIndex& node);
+    int treCntnGetImageIndex(const QModelIndex& node) const;
+    int treCntnGetSelectedIndex(const QModelIndex& node) const;
+    void treCntnCollapsed(const QModelIndex& node);
+    void treCntnExpanded(const QModelIndex& node);
     void cbShowPwClick();
     void Label3Click();
 
@@ -96,7 +96,7 @@ public:
     void mnuEditNameClick();
     void mnuDelGroupClick();
     // The user ended the in-place editing of `node`'s label with `text`.
-    void treCntnEdited(QTreeWidgetItem* node, const QString& text);
+    void treCntnEdited(const QModelIndex& node, const QString& text);
 
     // ---- Layout (mainwindow/layout.cpp) -------------------------------
     void FormResize();
@@ -105,19 +105,18 @@ public:
     // ---- Data and helpers for every command ---------------------------
     const ItemTables& tables() const;
     ItemStore& store() { return *store_; }
-    // Reads the info file into the empty tables and builds the tree.
+    // What the tree shows: the store's groups and items.
+    TreeModel& treeModel() { return *treeModel_; }
+    // Reads the info file into the empty tables; the tree shows them.
     void LoadInfoFile();
     // Rewrites the info file from the tables; problems are shown to the user.
     void SaveInfoFile();
     // The record of an item node (1 .. DetailCount), or 0 when none matches.
-    int FindDetailByNode(QTreeWidgetItem* node) const;
+    int FindDetailByNode(const QModelIndex& node) const;
     // The node the tree shows as selected; none after a click on empty space.
-    QTreeWidgetItem* selectedNode() const;
+    QModelIndex selectedNode() const;
     // Selects the node of record `recordIndex`, with the usual selection steps.
     void SelectDetailNode(int recordIndex) override;
-    // Makes a tree node with the picture of its level.
-    QTreeWidgetItem* makeGroupNode(const QString& name);
-    QTreeWidgetItem* makeItemNode(const QString& title);
     // The text of the status bar's one panel.
     QString statusText() const;
     Platform& platform() { return platform_; }
@@ -135,6 +134,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildTree();
     void buildParts();
     void connectHandlers();
     void setStatusText(const QString& text);
@@ -149,32 +149,33 @@ private:
     // Leaves modify mode without storing: the fields show the labels again.
     void leaveModifyModeQuietly();
     // Tree hooks: before and after the selected node changes.
-    bool onCurrentAboutToChange(QTreeWidgetItem* next);
-    void onCurrentChanged(QTreeWidgetItem* current);
+    bool onCurrentAboutToChange(const QModelIndex& next);
+    void onCurrentChanged(const QModelIndex& current);
     void onRowsAboutToBeRemoved();
     void onRowsRemoved();
     // In-place label editing, reported by the tree's delegate.
     void onLabelEditCommitted(const QModelIndex& index, const QString& text);
     void onLabelEditClosed(const QModelIndex& index, bool committed);
-    void removeNodeWithoutGroup(QTreeWidgetItem* node);
+    void removeNodeWithoutGroup(const QModelIndex& node);
     void setEnabledForSelection(bool itemSelected);
     // The enabled states for the selected node and the values it stores.
     void updateCommandStates();
-    void showNodeStatus(QTreeWidgetItem* node);
+    void showNodeStatus(const QModelIndex& node);
 
     // What the item commands ask of the tree.
     int selectedGroup() const override;
     QString selectedGroupName() const override;
     int selectedRecord() const override;
     bool hasSelection() const override;
-    void showAddedItem(int g, const QString& title) override;
-    void removeSelectedItemNode() override;
+    void showAddedItem(int g, int p) override;
     // Selects an item node, its group opened and the node scrolled into view.
-    void showAndSelect(QTreeWidgetItem* itemNode);
+    void showAndSelect(const QModelIndex& itemNode);
 
     Platform& platform_;
     QString dataDir_;
     std::unique_ptr<ItemStore> store_;
+    // Goes before the store it watches; the view lets go of it when it goes.
+    std::unique_ptr<TreeModel> treeModel_;
     std::unique_ptr<ItemCommands> itemCommands_;
     std::unique_ptr<ClipboardCommands> clipboardCommands_;
     std::unique_ptr<SearchBox> searchBox_;

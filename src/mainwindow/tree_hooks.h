@@ -3,7 +3,7 @@
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 
 // The tree of groups and items. Qt reports a change of the current node
@@ -11,28 +11,21 @@
 // edit of the node that is still current) and needs to know when a change
 // comes from a node being deleted (then the old node is going away and its
 // neighbours still stand at their old places).
-class TreeWidget : public QTreeWidget {
+class TreeView : public QTreeView {
     Q_OBJECT
 public:
-    using QTreeWidget::QTreeWidget;
-    using QTreeWidget::itemFromIndex;
-    using QTreeWidget::indexFromItem;
+    using QTreeView::QTreeView;
 
     // Called when rows are about to go, before the view moves the current
     // node away from them.
     std::function<void()> removalStarting;
-
-    // Puts `model` in the place of the stock selection model. QTreeWidget
-    // keeps listening to the model it was made with, so its item signals and
-    // the items' selected flags are carried over here.
-    void adoptSelectionModel(QItemSelectionModel* model);
 
 protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
     {
         if (removalStarting)
             removalStarting();
-        QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
+        QTreeView::rowsAboutToBeRemoved(parent, start, end);
     }
 };
 

@@ -5,8 +5,8 @@
 
 #include "mainwindow/click_label.h"
 
-#include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
+#include "mainwindow/tree_model.h"
 #include "platform/memo_text.h"
 #include "platform/text.h"
 
@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace {
 
@@ -25,7 +24,7 @@ const QString kMask = QStringLiteral("******");
 
 } // namespace
 
-bool TfrmMain::onCurrentAboutToChange(QTreeWidgetItem* next)
+bool TfrmMain::onCurrentAboutToChange(const QModelIndex& next)
 {
     if (buildingTree_)
         return true;
@@ -33,7 +32,7 @@ bool TfrmMain::onCurrentAboutToChange(QTreeWidgetItem* next)
         // The node that is still current is being deleted, and its record
         // with it: an edit in progress has nowhere to go.
         changingRan_ = true;
-        OldNodeText = next ? fromUiText(next->text(0)) : std::string();
+        OldNodeText = fromUiText(treeModel_->text(next));
         if (cbModify->isChecked())
             leaveModifyModeQuietly();
         return true;
@@ -44,7 +43,7 @@ bool TfrmMain::onCurrentAboutToChange(QTreeWidgetItem* next)
     return allowChange;
 }
 
-void TfrmMain::onCurrentChanged(QTreeWidgetItem* current)
+void TfrmMain::onCurrentChanged(const QModelIndex& current)
 {
     if (buildingTree_)
         return;
@@ -56,7 +55,7 @@ void TfrmMain::onCurrentChanged(QTreeWidgetItem* current)
         return;
     }
     if (!changingRan_) {
-        OldNodeText = current ? fromUiText(current->text(0)) : std::string();
+        OldNodeText = fromUiText(treeModel_->text(current));
         if (cbModify->isChecked())
             leaveModifyModeQuietly();
     }
@@ -76,13 +75,13 @@ void TfrmMain::onRowsRemoved()
     if (removingRows_ > 0 || !changeDuringRemoval_)
         return;
     changeDuringRemoval_ = false;
-    QTreeWidgetItem* current = treCntn->currentItem();
-    if (current && !current->isSelected())
-        current->setSelected(true);
+    const QModelIndex current = treCntn->currentIndex();
+    if (current.isValid() && !treCntn->selectionModel()->isSelected(current))
+        treCntn->selectionModel()->select(current, QItemSelectionModel::Select);
     run([&] { treCntnChange(current); });
 }
 
-void TfrmMain::treCntnChanging(QTreeWidgetItem* node, bool& AllowChange)
+void TfrmMain::treCntnChanging(const QModelIndex& node, bool& AllowChange)
 {
     if (cbModify->isChecked()) {
         btnChgClick();
@@ -93,7 +92,7 @@ void TfrmMain::treCntnChanging(QTreeWidgetItem* node, bool& AllowChange)
             return;
         }
     }
-    OldNodeText = node ? fromUiText(node->text(0)) : std::string();
+    OldNodeText = fromUiText(treeModel_->text(node));
 }
 
 void TfrmMain::setEnabledForSelection(bool itemSelected)
@@ -116,16 +115,16 @@ void TfrmMain::setEnabledForSelection(bool itemSelected)
         a->setEnabled(!itemSelected);
 }
 
-QTreeWidgetItem* TfrmMain::selectedNode() const
+QModelIndex TfrmMain::selectedNode() const
 {
-    QTreeWidgetItem* node = treCntn->currentItem();
-    return node && node->isSelected() ? node : nullptr;
+    const QModelIndex node = treCntn->currentIndex();
+    return node.isValid() && treCntn->selectionModel()->isSelected(node) ? node : QModelIndex();
 }
 
 void TfrmMain::updateCommandStates()
 {
-    QTreeWidgetItem* node = selectedNode();
-    if (!node) {
+    const QModelIndex node = selectedNode();
+    if (!node.isValid()) {
         // Nothing selected: no command may fall back on the node that was.
         const std::initializer_list<QWidget*> nodeWidgets = {btnAddItem, btnDelItem, btnEditGrp, btnDelGrp};
         const std::initializer_list<QAction*> nodeActions = {mnuAddItem, mnuDelItem, mnuEditGrp, mnuDelGrp,
@@ -136,7 +135,7 @@ void TfrmMain::updateCommandStates()
             a->setEnabled(false);
         return;
     }
-    const bool isItem = node->parent() != nullptr;
+    const bool isItem = TreeModel::isItem(node);
     setEnabledForSelection(isItem);
     mnuEditItem->setEnabled(isItem && cbModify->isChecked());
     if (!isItem)
@@ -153,19 +152,19 @@ void TfrmMain::updateCommandStates()
     btnLch->setEnabled(hasURL);
 }
 
-void TfrmMain::showNodeStatus(QTreeWidgetItem* node)
+void TfrmMain::showNodeStatus(const QModelIndex& node)
 {
-    QTreeWidgetItem* group = node->parent() ? node->parent() : node;
-    setStatusText(QString::number(group->childCount()) + QStringLiteral(" entries in group ") + group->text(0));
+    const QModelIndex group = TreeModel::isItem(node) ? node.parent() : node;
+    setStatusText(QString::number(treeModel_->rowCount(group)) + QStringLiteral(" entries in group ")
+                  + treeModel_->text(group));
 }
 
-void TfrmMain::treCntnChange(QTreeWidgetItem* node)
+void TfrmMain::treCntnChange(const QModelIndex& node)
 {
-    if (!node)
+    if (!node.isValid())
         return;
-    QTreeWidgetItem* group = node->parent();
     showNodeStatus(node);
-    if (!group) {
+    if (!TreeModel::isItem(node)) {
         for (QLabel* label : {lblLogin, lblPw, static_cast<QLabel*>(lblURL)})
             label->clear();
         for (QLineEdit* field : {edtLogin, edtPw, edtURL})
@@ -208,44 +207,26 @@ void TfrmMain::treCntnChange(QTreeWidgetItem* node)
     setMemoLines(record.Dscp);
 }
 
-int TfrmMain::treCntnGetImageIndex(QTreeWidgetItem* node) const
+int TfrmMain::treCntnGetImageIndex(const QModelIndex& node) const
 {
-    if (node && !node->parent())
-        return node->isExpanded() ? 2 : 0;
+    if (TreeModel::isGroup(node))
+        return treCntn->isExpanded(node) ? 2 : 0;
     return 1;
 }
 
-int TfrmMain::treCntnGetSelectedIndex(QTreeWidgetItem* node) const
+int TfrmMain::treCntnGetSelectedIndex(const QModelIndex& node) const
 {
     return treCntnGetImageIndex(node);
 }
 
-namespace {
-
-Picture treePicture(int index)
+void TfrmMain::treCntnCollapsed(const QModelIndex&)
 {
-    switch (index) {
-    case 0:
-        return Picture::ClosedFolder;
-    case 2:
-        return Picture::OpenFolder;
-    default:
-        return Picture::ItemSheet;
-    }
+    treCntn->viewport()->update(); // the folder's picture closes
 }
 
-} // namespace
-
-void TfrmMain::treCntnCollapsed(QTreeWidgetItem* node)
+void TfrmMain::treCntnExpanded(const QModelIndex&)
 {
-    node->setIcon(0, pictureIcon(treePicture(treCntnGetImageIndex(node))));
-    treCntn->viewport()->update();
-}
-
-void TfrmMain::treCntnExpanded(QTreeWidgetItem* node)
-{
-    node->setIcon(0, pictureIcon(treePicture(treCntnGetImageIndex(node))));
-    treCntn->viewport()->update();
+    treCntn->viewport()->update(); // the folder's picture opens
 }
 
 void TfrmMain::cbShowPwClick()

@@ -4,32 +4,68 @@ ItemStore::ItemStore(const QString& infoFilePath)
     : tables_(std::make_unique<ItemTables>())
     , file_(infoFilePath)
 {
+    setObserver(nullptr);
 }
 
 ItemStore::~ItemStore() = default;
 
+namespace {
+
+// Told when no one listens.
+ItemStoreObserver noObserver;
+
+} // namespace
+
+void ItemStore::setObserver(ItemStoreObserver* observer)
+{
+    observer_ = observer ? observer : &noObserver;
+}
+
 InfoReadStatus ItemStore::load(MessageSink& sink)
 {
+    observer_->storeAboutToReload();
     tables_->clear();
-    return file_.load(*tables_, sink);
+    const InfoReadStatus status = file_.load(*tables_, sink);
+    reindex();
+    observer_->storeReloaded();
+    return status;
+}
+
+void ItemStore::reindex()
+{
+    recordsByGroup_ = RecordsByGroup(*tables_);
 }
 
 int ItemStore::itemCount(int g) const
 {
-    int count = 0;
-    for (int i = 1; i <= tables_->DetailCount; ++i) {
-        const int32_t code = tables_->Details[i].NodeCode;
-        if (code >= 0 && code / GroupStride == g)
-            ++count;
-    }
-    return count;
+    if (g < 0 || g >= int(recordsByGroup_.size()))
+        return 0;
+    return int(recordsByGroup_[size_t(g)].size());
 }
 
 int ItemStore::recordAt(int g, int p) const
 {
-    if (g < 0 || g >= tables_->GroupCount || p < 0 || p >= GroupStride)
+    if (p < 0 || p >= itemCount(g))
         return 0;
-    return FindDetailByCode(*tables_, NodeCode(g, p));
+    return recordsByGroup_[size_t(g)][size_t(p)];
+}
+
+bool ItemStore::positionOf(int k, int& g, int& p) const
+{
+    if (!validRecord(k) || tables_->Details[k].NodeCode < 0)
+        return false;
+    const int32_t code = tables_->Details[k].NodeCode;
+    g = code / GroupStride;
+    p = code % GroupStride;
+    return recordAt(g, p) == k;
+}
+
+void ItemStore::tellItemChanged(int k)
+{
+    int g = 0;
+    int p = 0;
+    if (positionOf(k, g, p))
+        observer_->itemChanged(g, p);
 }
 
 StoreOutcome ItemStore::changed(int record, MessageSink& sink)
@@ -56,18 +92,24 @@ StoreOutcome ItemStore::addItem(int g, ItemFields fields, MessageSink& sink)
     record.URL = std::move(fields.URL);
     record.Dscp = std::move(fields.Dscp);
     record.Group = tables_->Groups[g];
-    const int k = AppendDetail(*tables_, std::move(record), g, itemCount(g));
-    if (k == 0)
-        return {Refusal::ItemTableFull};
+    const int p = itemCount(g);
+    observer_->itemAboutToBeAdded(g, p);
+    const int k = AppendDetail(*tables_, std::move(record), g, p);
+    reindex();
+    observer_->itemAdded(g, p);
     return changed(k, sink);
 }
 
 StoreOutcome ItemStore::removeItem(int k, MessageSink& sink)
 {
-    if (!validRecord(k) || tables_->Details[k].NodeCode < 0)
+    int g = 0;
+    int p = 0;
+    if (!positionOf(k, g, p))
         return {Refusal::NoSuchItem};
-    const int32_t code = tables_->Details[k].NodeCode;
-    RemoveDetail(*tables_, k, code / GroupStride, code % GroupStride);
+    observer_->itemAboutToBeRemoved(g, p);
+    RemoveDetail(*tables_, k, g, p);
+    reindex();
+    observer_->itemRemoved(g, p);
     return changed(0, sink);
 }
 
@@ -84,6 +126,7 @@ StoreOutcome ItemStore::commitItem(int k, std::string login, std::string passwor
     record.Password = std::move(password);
     record.URL = std::move(url);
     record.Dscp = std::move(description);
+    tellItemChanged(k);
     return changed(k, sink);
 }
 
@@ -96,6 +139,7 @@ StoreOutcome ItemStore::setTitle(int k, std::string title, MessageSink& sink)
     if (refusal != Refusal::None)
         return {refusal};
     record.Title = std::move(title);
+    tellItemChanged(k);
     return changed(k, sink);
 }
 
@@ -108,7 +152,11 @@ StoreOutcome ItemStore::addGroup(std::string name, MessageSink& sink)
     const Refusal refusal = CheckGroupName(name);
     if (refusal != Refusal::None)
         return {refusal};
+    const int g = tables_->GroupCount;
+    observer_->groupAboutToBeAdded(g);
     AppendGroup(*tables_, std::move(name));
+    reindex();
+    observer_->groupAdded(g);
     return changed(0, sink);
 }
 
@@ -122,6 +170,7 @@ StoreOutcome ItemStore::renameGroup(int g, std::string name, MessageSink& sink)
     if (refusal != Refusal::None)
         return {refusal};
     RenameGroup(*tables_, g, name);
+    observer_->groupRenamed(g);
     return changed(0, sink);
 }
 
@@ -133,7 +182,10 @@ StoreOutcome ItemStore::deleteGroup(int g, MessageSink& sink)
         return {Refusal::GroupHasItems};
     if (tables_->GroupCount == 1)
         return {Refusal::LastGroup};
+    observer_->groupAboutToBeRemoved(g);
     RemoveGroup(*tables_, g);
+    reindex();
+    observer_->groupRemoved(g);
     return changed(0, sink);
 }
 

@@ -29,6 +29,27 @@ struct StoreOutcome {
     const char* message() const { return RefusalMessage(refusal); }
 };
 
+// Hears of every change the store's verbs make, before and after, so that
+// a view over the store can keep its rows in step. Positions are those of
+// the moment of the call: before a change in the "about to" calls, after it
+// in the others.
+class ItemStoreObserver {
+public:
+    virtual ~ItemStoreObserver() = default;
+    virtual void storeAboutToReload() {}
+    virtual void storeReloaded() {}
+    virtual void groupAboutToBeAdded(int /*g*/) {}
+    virtual void groupAdded(int /*g*/) {}
+    virtual void groupAboutToBeRemoved(int /*g*/) {}
+    virtual void groupRemoved(int /*g*/) {}
+    virtual void groupRenamed(int /*g*/) {}
+    virtual void itemAboutToBeAdded(int /*g*/, int /*p*/) {}
+    virtual void itemAdded(int /*g*/, int /*p*/) {}
+    virtual void itemAboutToBeRemoved(int /*g*/, int /*p*/) {}
+    virtual void itemRemoved(int /*g*/, int /*p*/) {}
+    virtual void itemChanged(int /*g*/, int /*p*/) {}
+};
+
 // The one owner of the stored data: the item tables and the info file.
 // Windows read through it and change the data only through its verbs; each
 // verb checks what the file can keep, changes the tables, and saves.
@@ -40,6 +61,9 @@ public:
     explicit ItemStore(const QString& infoFilePath);
     ~ItemStore();
 
+    // One observer at a time; nullptr for none.
+    void setObserver(ItemStoreObserver* observer);
+
     // Reads the info file into empty tables.
     InfoReadStatus load(MessageSink& sink);
 
@@ -49,6 +73,8 @@ public:
     int itemCount(int g) const;
     // The record of item p in group g, or 0 when there is none.
     int recordAt(int g, int p) const;
+    // Where record k stands: its group and place there; false when nowhere.
+    bool positionOf(int k, int& g, int& p) const;
     const TDetail& record(int k) const { return tables_->Details[k]; }
     bool validRecord(int k) const { return k >= 1 && k <= tables_->DetailCount; }
 
@@ -69,7 +95,12 @@ public:
 
 private:
     StoreOutcome changed(int record, MessageSink& sink);
+    void tellItemChanged(int k);
+    // Records by group and place, rebuilt after every change of the tables.
+    void reindex();
 
     std::unique_ptr<ItemTables> tables_;
+    std::vector<std::vector<int>> recordsByGroup_;
     InfoFile file_;
+    ItemStoreObserver* observer_;
 };

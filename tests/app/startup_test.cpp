@@ -8,6 +8,7 @@
 #include "access/tfrm_setup.h"
 #include "items/tfrm_add_item.h"
 #include "mainwindow/tfrm_main.h"
+#include "mainwindow/tree_hooks.h"
 #include "tools/tfrm_about.h"
 #include "tools/tfrm_pw_gen.h"
 
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace {
 
@@ -57,8 +57,9 @@ protected:
     static QStringList groupsIn(const TfrmMain& main)
     {
         QStringList names;
-        for (int i = 0; i < main.treCntn->topLevelItemCount(); ++i)
-            names << main.treCntn->topLevelItem(i)->text(0);
+        const QAbstractItemModel* tree = main.treCntn->model();
+        for (int g = 0; g < tree->rowCount(); ++g)
+            names << tree->index(g, 0).data().toString();
         return names;
     }
 
@@ -161,7 +162,7 @@ TEST_F(Startup, ASettingsFileWithoutAnInfoFileOpensAnEmptyTreeAfterTheMessage)
     ASSERT_NE(main, nullptr);
     ASSERT_FALSE(fake.messages.informed.empty());
     EXPECT_EQ(fake.messages.informed.front(), "Info File does not exist.");
-    EXPECT_EQ(main->treCntn->topLevelItemCount(), 0);
+    EXPECT_EQ(main->treCntn->model()->rowCount(), 0);
 }
 
 TEST_F(Startup, AFirstRunAfterTheSettingsFileWasLostKeepsTheItems)

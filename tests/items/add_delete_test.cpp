@@ -1,5 +1,7 @@
 #include "item_window_fixture.h"
 
+#include "mainwindow/tree_model.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +49,7 @@ TEST_F(AddItemCommand, TheDialogIsShownThroughTheModalSeam)
     EXPECT_EQ(fake.modal.shown, std::vector<QString>{"frmAddItem"});
     ASSERT_EQ(tables().DetailCount, 41);
     EXPECT_EQ(tables().Details[41].Title, "Through the seam");
-    EXPECT_EQ(window->treCntn->currentItem(), item(1, group(1)->childCount() - 1));
+    EXPECT_EQ(current(), item(1, childCount(group(1)) - 1));
 
     // Cancelled: nothing is stored.
     fake.modal.answer = [](QDialog&) { return int(QDialog::Rejected); };
@@ -59,7 +61,7 @@ TEST_F(AddItemCommand, AppendsTheRecordAndTheNodeAndSelectsAndSavesIt)
 {
     open(standardGroups(), fortyItems());
     ASSERT_EQ(tables().DetailCount, 40);
-    ASSERT_EQ(group(2)->childCount(), 4);
+    ASSERT_EQ(childCount(group(2)), 4);
     select(group(2));
     ASSERT_TRUE(addThroughDialog([](TfrmAddItem& d) {
         EXPECT_EQ(d.lblGroup->text(), "Forum");
@@ -80,10 +82,10 @@ TEST_F(AddItemCommand, AppendsTheRecordAndTheNodeAndSelectsAndSavesIt)
     EXPECT_EQ(added.Dscp, (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(added.NodeCode, NodeCode(2, 4));
 
-    ASSERT_EQ(group(2)->childCount(), 5);
-    EXPECT_EQ(item(2, 4)->text(0), " New ");
-    EXPECT_TRUE(group(2)->isExpanded());
-    EXPECT_EQ(window->treCntn->currentItem(), item(2, 4));
+    ASSERT_EQ(childCount(group(2)), 5);
+    EXPECT_EQ(text(item(2, 4)), " New ");
+    EXPECT_TRUE(isExpanded(group(2)));
+    EXPECT_EQ(current(), item(2, 4));
     EXPECT_EQ(window->lblLogin->text(), "newuser ");
     EXPECT_EQ(window->edtHide->text(), " pw");
     EXPECT_TRUE(window->btnDelItem->isEnabled());
@@ -135,9 +137,9 @@ TEST_F(AddItemCommand, CancelChangesNothing)
         addItem->btnCancelClick();
     }));
     EXPECT_EQ(tables().DetailCount, 4);
-    EXPECT_EQ(group(0)->childCount(), 3);
+    EXPECT_EQ(childCount(group(0)), 3);
     EXPECT_EQ(infoBytes(), before);
-    EXPECT_EQ(window->treCntn->currentItem(), group(0));
+    EXPECT_EQ(current(), group(0));
 
     // Opened again, the dialog is empty and names the group selected now.
     select(group(1));
@@ -156,12 +158,10 @@ TEST_F(AddItemCommand, NeedsASelectedGroupOfTheTables)
         std::function<void()> prepare;
     };
     const Case cases[] = {
-        {"nothing selected", [&] { window->treCntn->setCurrentItem(nullptr); }},
+        {"nothing selected", [&] { select({}); }},
         {"an item selected", [&] { select(item(0, 1)); }},
         {"a group being named", [&] {
-             auto* unnamed = window->makeGroupNode("Input Group Name Here");
-             window->treCntn->addTopLevelItem(unnamed);
-             select(unnamed);
+             select(window->treeModel().addUnnamedGroup("Input Group Name Here"));
          }},
     };
     for (const Case& c : cases) {
@@ -237,7 +237,7 @@ TEST_F(AddItemCommand, TheLimitOf2500Items)
     EXPECT_EQ(fake.messages.all,
               (std::vector<std::string>{"<beep>", "You cannot add items because of the max limit."}));
     EXPECT_EQ(tables().DetailCount, 2500);
-    EXPECT_EQ(group(2)->childCount(), 0);
+    EXPECT_EQ(childCount(group(2)), 0);
     EXPECT_EQ(infoBytes(), before);
 }
 
@@ -301,10 +301,9 @@ TEST_F(DeleteItemCommand, PlaceTwoOfFiveRenumbersTheRestOfItsGroupAndClosesTheGa
     expectEveryNodeFindsItsRecord();
 
     // The node the tree selected shows its own record.
-    QTreeWidgetItem* now = window->treCntn->currentItem();
-    ASSERT_NE(now, nullptr);
-    ASSERT_NE(now->parent(), nullptr);
-    EXPECT_EQ(window->lblLogin->text(), "l" + now->text(0));
+    QModelIndex now = current();
+    ASSERT_TRUE(now.parent().isValid()) << "an item";
+    EXPECT_EQ(window->lblLogin->text(), "l" + text(now));
 
     EXPECT_EQ(titlesByGroup(*reread()), treeTitles());
 }
@@ -319,8 +318,8 @@ TEST_F(DeleteItemCommand, TheLastRecordAndTheOnlyItemOfAGroup)
 
     select(item(2, 0)); // F0, the only item of Forum
     window->mnuDelItem->trigger();
-    EXPECT_EQ(window->treCntn->topLevelItemCount(), 3);
-    EXPECT_EQ(group(2)->childCount(), 0);
+    EXPECT_EQ(groupCount(), 3);
+    EXPECT_EQ(childCount(group(2)), 0);
     EXPECT_EQ(tables().GroupCount, 3);
     expectEveryNodeFindsItsRecord();
     const auto back = reread();
@@ -343,12 +342,12 @@ TEST_F(DeleteItemCommand, NoOrNothingToDeleteChangesNothing)
     window->itemCommands().btnDelItemClick();
 
     fake.messages.clear();
-    window->treCntn->setCurrentItem(nullptr); // nothing selected: not even asked
+    select({}); // nothing selected: not even asked
     window->itemCommands().btnDelItemClick();
     EXPECT_TRUE(fake.messages.asked.empty());
 
     EXPECT_EQ(tables().DetailCount, 8);
-    EXPECT_EQ(group(0)->childCount(), 5);
+    EXPECT_EQ(childCount(group(0)), 5);
     EXPECT_EQ(infoBytes(), before);
 }
 
@@ -377,9 +376,9 @@ TEST_F(DeleteItemCommand, DeletingTheItemBeingEditedDropsTheEdit)
         }
     }
     // Every shown item shows its own record afterwards.
-    for (int p = 0; p < group(0)->childCount(); ++p) {
+    for (int p = 0; p < childCount(group(0)); ++p) {
         select(item(0, p));
-        EXPECT_EQ(window->lblLogin->text(), "l" + item(0, p)->text(0));
+        EXPECT_EQ(window->lblLogin->text(), "l" + text(item(0, p)));
     }
 }
 

@@ -75,8 +75,8 @@ TEST_F(CodePageWindow, ShowsAndCopiesTheFilesOwnCharacters)
         SCOPED_TRACE(c.name);
         ScopedCodePage codePage(c.name);
         open(c);
-        EXPECT_EQ(group(0)->text(0), c.groupShown);
-        EXPECT_EQ(item(0, 0)->text(0), c.titleShown);
+        EXPECT_EQ(text(group(0)), c.groupShown);
+        EXPECT_EQ(text(item(0, 0)), c.titleShown);
         select(item(0, 0));
         EXPECT_EQ(window->lblLogin->text(), c.loginShown);
         window->cbShowPw->setChecked(true);
@@ -159,7 +159,7 @@ TEST_F(CodePageWindow, ACharacterTheCodePageLacksIsRefusedNeverStoredAsAStandIn)
         // Renamed in the tree.
         fake.messages.clear();
         window->treCntnEdited(item(0, 0), c.titleShown + c.unheld);
-        EXPECT_EQ(item(0, 0)->text(0), c.titleShown);
+        EXPECT_EQ(text(item(0, 0)), c.titleShown);
         ASSERT_EQ(fake.messages.informed.size(), 1u);
         EXPECT_NE(fake.messages.informed[0].find("Title"), std::string::npos);
 
@@ -234,7 +234,7 @@ TEST_F(CodePageWindow, ASearchMatchBeginsWhereACharacterBegins)
         window->edtKeyword->setText(c.titleShown.mid(1));
         window->searchBox().btnSearchClick();
         EXPECT_EQ(window->lblResult->text(), "1/1");
-        EXPECT_EQ(window->treCntn->currentItem(), item(0, 0));
+        EXPECT_EQ(current(), item(0, 0));
         EXPECT_TRUE(fake.messages.all.empty());
         closeWindows();
     }

@@ -14,13 +14,13 @@
 #include "support/fake_platform.h"
 #include "support/recording_sink.h"
 #include "support/stored_items.h"
+#include "support/tree_nodes.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,7 +30,7 @@
 
 // The main window over a data folder of its own, with the tool windows it
 // makes, on recording platform doubles.
-class ItemWindowTest : public ::testing::Test {
+class ItemWindowTest : public ::testing::Test, public TreeNodes {
 protected:
     static std::vector<std::string> standardGroups() { return {"Web Mail", "eShop", "Forum"}; }
     // In table order; "Web Mail" items are not adjacent in the table.
@@ -117,29 +117,26 @@ protected:
     std::vector<std::vector<std::string>> treeTitles() const
     {
         std::vector<std::vector<std::string>> titles;
-        for (int g = 0; g < window->treCntn->topLevelItemCount(); ++g) {
+        for (int g = 0; g < groupCount(); ++g) {
             titles.emplace_back();
-            for (int p = 0; p < group(g)->childCount(); ++p)
-                titles.back().push_back(item(g, p)->text(0).toStdString());
+            for (int p = 0; p < childCount(group(g)); ++p)
+                titles.back().push_back(text(item(g, p)).toStdString());
         }
         return titles;
     }
     // Every item node finds the record with its own title.
     void expectEveryNodeFindsItsRecord() const
     {
-        for (int g = 0; g < window->treCntn->topLevelItemCount(); ++g) {
-            for (int p = 0; p < group(g)->childCount(); ++p) {
+        for (int g = 0; g < groupCount(); ++g) {
+            for (int p = 0; p < childCount(group(g)); ++p) {
                 const int k = window->FindDetailByNode(item(g, p));
                 ASSERT_GT(k, 0) << g << "/" << p;
-                EXPECT_EQ(window->tables().Details[k].Title, item(g, p)->text(0).toStdString());
-                EXPECT_EQ(window->tables().Details[k].Group, group(g)->text(0).toStdString());
+                EXPECT_EQ(window->tables().Details[k].Title, text(item(g, p)).toStdString());
+                EXPECT_EQ(window->tables().Details[k].Group, text(group(g)).toStdString());
             }
         }
     }
 
-    QTreeWidgetItem* group(int g) const { return window->treCntn->topLevelItem(g); }
-    QTreeWidgetItem* item(int g, int p) const { return group(g)->child(p); }
-    void select(QTreeWidgetItem* node) { window->treCntn->setCurrentItem(node); }
     const ItemTables& tables() const { return window->tables(); }
 
     QTemporaryDir dir;
@@ -149,4 +146,7 @@ protected:
     QPointer<TfrmAddItem> addItem;
     QPointer<TfrmAbout> about;
     QPointer<TfrmPwGen> pwGen;
+
+protected:
+    TreeView* tree() const override { return window->treCntn; }
 };

@@ -42,10 +42,11 @@ TEST_F(DetailView, TheStatusBarShowsAGroupNameAsTyped)
     window->show();
     auto* panel = window->status->findChild<QLabel*>("statusText");
     ASSERT_NE(panel, nullptr);
-    for (QTreeWidgetItem* node : {group(0), group(1), item(1, 0)}) {
+    for (QModelIndex node : {group(0), group(1), item(1, 0)}) {
         select(node);
-        const QString expected = QString::number(node->parent() ? 1 : node->childCount()) + " entries in group "
-            + (node->parent() ? node->parent() : node)->text(0);
+        const QModelIndex groupNode = node.parent().isValid() ? node.parent() : node;
+        const QString expected =
+            QString::number(childCount(groupNode)) + " entries in group " + text(groupNode);
         EXPECT_EQ(window->statusText(), expected);
         // All of it is drawn: markup would hide the tags.
         EXPECT_GE(panel->sizeHint().width(), panel->fontMetrics().horizontalAdvance(expected)) << expected.toStdString();
@@ -128,13 +129,13 @@ TEST_F(DetailView, WithNoNodeSelectedTheNodeCommandsAreDisabledAndDoNothing)
     for (const auto& b : before) {
         SCOPED_TRACE(b.name);
         openShown();
-        QTreeWidgetItem* node = b.p < 0 ? group(b.g) : item(b.g, b.p);
-        group(b.g)->setExpanded(true);
+        QModelIndex node = b.p < 0 ? group(b.g) : item(b.g, b.p);
+        setExpanded(group(b.g), true);
         select(node);
         const QRect empty = window->treCntn->viewport()->rect();
         QTest::mouseClick(window->treCntn->viewport(), Qt::LeftButton, {}, QPoint(20, empty.bottom() - 5));
-        ASSERT_FALSE(node->isSelected());
-        EXPECT_EQ(window->selectedNode(), nullptr);
+        ASSERT_FALSE(isSelected(node));
+        EXPECT_FALSE(window->selectedNode().isValid());
         for (const char* name : nodeCommands)
             EXPECT_FALSE(enabled(name)) << name;
         EXPECT_TRUE(window->btnAddGrp->isEnabled());
@@ -145,13 +146,13 @@ TEST_F(DetailView, WithNoNodeSelectedTheNodeCommandsAreDisabledAndDoNothing)
         window->btnEditGrpClick();
         settle();
         EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum"}));
-        EXPECT_EQ(group(0)->childCount(), 3);
+        EXPECT_EQ(childCount(group(0)), 3);
         EXPECT_EQ(reread()->DetailCount, 4);
         EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no label editor";
 
         // Selected again, the node has its commands back.
         QTest::mouseClick(window->treCntn->viewport(), Qt::LeftButton, {},
-                          window->treCntn->visualItemRect(node).center());
+                          window->treCntn->visualRect(node).center());
         EXPECT_EQ(window->selectedNode(), node);
         EXPECT_EQ(window->btnDelGrp->isEnabled(), b.p < 0);
         EXPECT_EQ(window->btnDelItem->isEnabled(), b.p >= 0);
@@ -208,23 +209,23 @@ TEST_F(DetailView, ShowPasswordUnmasksAndStaysFromOneItemToTheNext)
 TEST_F(DetailView, GroupPicturesFollowExpansion)
 {
     openShown();
-    auto shows = [](QTreeWidgetItem* node, Picture picture) {
-        return node->icon(0).pixmap(16, 16).toImage() == picturePixmap(picture).toImage();
+    auto shows = [](QModelIndex node, Picture picture) {
+        return icon(node).pixmap(16, 16).toImage() == picturePixmap(picture).toImage();
     };
     EXPECT_EQ(window->treCntnGetImageIndex(group(0)), 0);
     EXPECT_TRUE(shows(group(0), Picture::ClosedFolder));
     EXPECT_EQ(window->treCntnGetImageIndex(item(0, 0)), 1);
     EXPECT_TRUE(shows(item(0, 0), Picture::ItemSheet));
 
-    group(0)->setExpanded(true);
+    setExpanded(group(0), true);
     EXPECT_EQ(window->treCntnGetImageIndex(group(0)), 2);
     EXPECT_TRUE(shows(group(0), Picture::OpenFolder));
     EXPECT_EQ(window->treCntnGetSelectedIndex(group(0)), 2);
     // A selected node keeps its picture.
-    EXPECT_EQ(group(0)->icon(0).pixmap(16, 16, QIcon::Selected).toImage(),
+    EXPECT_EQ(icon(group(0)).pixmap(16, 16, QIcon::Selected).toImage(),
               picturePixmap(Picture::OpenFolder).toImage());
 
-    group(0)->setExpanded(false);
+    setExpanded(group(0), false);
     EXPECT_TRUE(shows(group(0), Picture::ClosedFolder));
 }
 
@@ -253,33 +254,32 @@ TEST_F(DetailView, SelectDetailNodeOpensTheGroupAndShowsTheRecord)
 {
     openShown();
     window->SelectDetailNode(4); // Shop X
-    EXPECT_EQ(window->treCntn->currentItem(), item(1, 0));
-    EXPECT_TRUE(item(1, 0)->isSelected());
-    EXPECT_TRUE(group(1)->isExpanded());
+    EXPECT_EQ(current(), item(1, 0));
+    EXPECT_TRUE(isSelected(item(1, 0)));
+    EXPECT_TRUE(isExpanded(group(1)));
     EXPECT_EQ(window->lblLogin->text(), "xavier");
     EXPECT_EQ(window->OldNodeText, "Shop X");
 
     // A record index that names no item in use selects nothing.
     for (int stale : {0, 5, 2500}) {
         window->SelectDetailNode(stale);
-        EXPECT_EQ(window->treCntn->currentItem(), item(1, 0));
+        EXPECT_EQ(current(), item(1, 0));
     }
 }
 
-// The item commands delete a node after the tables are brought up to date;
-// the neighbour that becomes selected must show its own record, although
-// while the old node is going it still stands at its old place.
+// The store's removal takes the node with it; the neighbour that becomes
+// selected must show its own record, although while the old node is going
+// it still stands at its old place.
 TEST_F(DetailView, AfterAnItemNodeIsDeletedTheNeighbourShowsItsOwnRecord)
 {
     openShown();
     select(item(0, 1));
     const int k = window->FindDetailByNode(item(0, 1));
     ASSERT_TRUE(window->store().removeItem(k, fake.messages));
-    delete item(0, 1);
 
-    EXPECT_EQ(window->treCntn->currentItem(), item(0, 1));
-    EXPECT_EQ(item(0, 1)->text(0), "Mail C");
-    EXPECT_TRUE(item(0, 1)->isSelected());
+    EXPECT_EQ(current(), item(0, 1));
+    EXPECT_EQ(text(item(0, 1)), "Mail C");
+    EXPECT_TRUE(isSelected(item(0, 1)));
     EXPECT_EQ(window->lblLogin->text(), "carol");
     EXPECT_EQ(window->statusText(), "2 entries in group Web Mail");
     EXPECT_EQ(window->OldNodeText, "Mail C");
@@ -292,7 +292,6 @@ TEST_F(DetailView, DeletingTheItemBeingEditedDropsItsEdit)
     window->edtLogin->setText("typed for the deleted item");
     const int k = window->FindDetailByNode(item(0, 1));
     ASSERT_TRUE(window->store().removeItem(k, fake.messages));
-    delete item(0, 1);
 
     EXPECT_TRUE(fake.messages.asked.empty());
     EXPECT_FALSE(window->cbModify->isChecked());

@@ -14,10 +14,10 @@ const char kEmptyFields[] = "Title and Login Name and Password should not be emp
 class Groups : public MainWindowTest {
 public:
     // "Add Group" and the end of its in-place edit with `name`.
-    QTreeWidgetItem* addGroupNamed(const QString& name)
+    QModelIndex addGroupNamed(const QString& name)
     {
         window->btnAddGrpClick();
-        QTreeWidgetItem* node = group(window->treCntn->topLevelItemCount() - 1);
+        QModelIndex node = group(groupCount() - 1);
         window->treCntnEdited(node, name);
         return node;
     }
@@ -37,17 +37,17 @@ TEST_F(Groups, AddGroupAppendsANodeInEditingAndTheNameEntersTheFileAtTheEnd)
     openShown();
     select(item(0, 0));
     window->btnAddGrpClick();
-    ASSERT_EQ(window->treCntn->topLevelItemCount(), 4);
-    QTreeWidgetItem* node = group(3);
-    EXPECT_EQ(node->text(0), kNewGroup);
-    EXPECT_EQ(window->treCntn->currentItem(), node);
+    ASSERT_EQ(groupCount(), 4);
+    QModelIndex node = group(3);
+    EXPECT_EQ(text(node), kNewGroup);
+    EXPECT_EQ(current(), node);
     EXPECT_NE(window->treCntn->viewport()->findChild<QLineEdit*>(), nullptr) << "its label is being edited";
     EXPECT_EQ(window->statusText(), "0 entries in group Input Group Name Here");
     EXPECT_TRUE(window->OldNodeText.empty());
     EXPECT_EQ(window->tables().GroupCount, 3) << "not a group until its name is given";
 
     window->treCntnEdited(node, "Bank");
-    EXPECT_EQ(node->text(0), "Bank");
+    EXPECT_EQ(text(node), "Bank");
     const auto stored = reread();
     EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Web Mail", "eShop", "Forum", "Bank"}));
     EXPECT_TRUE(titlesIn(*stored, "Bank").empty());
@@ -73,7 +73,7 @@ TEST_F(Groups, NamingThroughTheTreeEditor)
     qobject_cast<QLineEdit*>(editor)->setText("Bank");
     QTest::keyClick(editor, Qt::Key_Return);
     settle();
-    EXPECT_EQ(group(3)->text(0), "Bank");
+    EXPECT_EQ(text(group(3)), "Bank");
     EXPECT_EQ(groupsOf(*reread()).back(), "Bank");
 
     // Escape cancels: the node goes again and nothing is written.
@@ -82,10 +82,10 @@ TEST_F(Groups, NamingThroughTheTreeEditor)
     ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);
     settle();
-    EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
+    EXPECT_EQ(groupCount(), 4);
     EXPECT_EQ(topLevelTexts().back(), "Bank");
     EXPECT_EQ(window->tables().GroupCount, 4);
-    EXPECT_NE(window->treCntn->currentItem(), nullptr);
+    EXPECT_TRUE(current().isValid());
 
     // Renaming an existing group through the editor.
     select(group(1));
@@ -95,7 +95,7 @@ TEST_F(Groups, NamingThroughTheTreeEditor)
     qobject_cast<QLineEdit*>(editor)->setText("Shops");
     QTest::keyClick(editor, Qt::Key_Return);
     settle();
-    EXPECT_EQ(group(1)->text(0), "Shops");
+    EXPECT_EQ(text(group(1)), "Shops");
     EXPECT_EQ(titlesIn(*reread(), "Shops"), (std::vector<std::string>{"Shop X"}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(Groups, AtTheLimitTheNewNodeIsRemovedAndNothingIsWritten)
     addGroupNamed("One too many");
     settle();
     EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{"Group number exceeds limit"}));
-    EXPECT_EQ(window->treCntn->topLevelItemCount(), MaxGroups);
+    EXPECT_EQ(groupCount(), MaxGroups);
     EXPECT_EQ(window->tables().GroupCount, MaxGroups);
     EXPECT_EQ(groupsOf(*reread()), groupsOf(*before));
 }
@@ -133,7 +133,7 @@ TEST_F(Groups, ANameInUseIsRefused)
     settle();
     ASSERT_EQ(fake.messages.informed.size(), 1u);
     EXPECT_NE(fake.messages.informed[0].find("already"), std::string::npos);
-    EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
+    EXPECT_EQ(groupCount(), 4);
     EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the label editor is open";
     editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
@@ -162,7 +162,7 @@ TEST_F(Groups, ANameInUseIsRefused)
     select(group(2));
     window->treCntnEdited(group(2), "Web Mail");
     EXPECT_EQ(fake.messages.informed.size(), 1u);
-    EXPECT_EQ(group(2)->text(0), "Forum");
+    EXPECT_EQ(text(group(2)), "Forum");
     EXPECT_EQ(groupsOf(*reread()), (std::vector<std::string>{"Web Mail", "eShop", "Forum", "eShops"}));
 
     // Letter case makes another name; the group's own name is no clash.
@@ -197,7 +197,7 @@ TEST_F(Groups, RenamingFilesTheItemsUnderTheNewNameAgainAndAgain)
 TEST_F(Groups, ANewGroupNamedTwiceStaysOneGroup)
 {
     openShown();
-    QTreeWidgetItem* node = addGroupNamed("Bank");
+    QModelIndex node = addGroupNamed("Bank");
     window->treCntnEdited(node, "Banks");
     EXPECT_EQ(groupsOf(*reread()), (std::vector<std::string>{"Web Mail", "eShop", "Forum", "Banks"}));
 }
@@ -207,7 +207,7 @@ TEST_F(Groups, EditingAnItemLabelChangesOnlyItsTitle)
     openShown();
     select(item(0, 1));
     window->treCntnEdited(item(0, 1), "Mail Bee");
-    EXPECT_EQ(item(0, 1)->text(0), "Mail Bee");
+    EXPECT_EQ(text(item(0, 1)), "Mail Bee");
     const auto stored = reread();
     const TDetail* renamed = find(*stored, "Mail Bee");
     ASSERT_NE(renamed, nullptr);
@@ -220,7 +220,7 @@ TEST_F(Groups, EditingAnItemLabelChangesOnlyItsTitle)
     // An empty title would lose the item at the next start.
     window->treCntnEdited(item(0, 1), "");
     EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{kEmptyFields}));
-    EXPECT_EQ(item(0, 1)->text(0), "Mail Bee");
+    EXPECT_EQ(text(item(0, 1)), "Mail Bee");
     EXPECT_NE(find(*reread(), "Mail Bee"), nullptr);
 }
 
@@ -252,7 +252,7 @@ TEST_F(Groups, LabelsWithALineBreakAreRefused)
         EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{lineBreak}));
         EXPECT_TRUE(fake.messages.errors.empty());
         EXPECT_EQ(topLevelTexts(), c.groupsShown);
-        EXPECT_EQ(item(0, 1)->text(0), "Mail B");
+        EXPECT_EQ(text(item(0, 1)), "Mail B");
         EXPECT_EQ(groupsOf(window->tables()), standardGroups());
         EXPECT_EQ(window->tables().Details[2].Title, "Mail B");
 
@@ -283,7 +283,7 @@ TEST_F(Groups, DeleteGroupRefusals)
         ASSERT_TRUE(QFile::remove(infoPath()));
         window->btnDelGrpClick();
         EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{c.message}));
-        EXPECT_EQ(window->treCntn->topLevelItemCount(), int(c.groups.size()));
+        EXPECT_EQ(groupCount(), int(c.groups.size()));
         EXPECT_FALSE(QFile::exists(infoPath()));
     }
 }
@@ -298,12 +298,12 @@ TEST_F(Groups, DeletingAnEmptyFirstGroupKeepsEveryLaterItemReachable)
     window->btnDelGrpClick();
     EXPECT_TRUE(fake.messages.informed.empty());
     ASSERT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop"}));
-    EXPECT_EQ(window->treCntn->currentItem(), group(0)) << "a neighbour is selected";
+    EXPECT_EQ(current(), group(0)) << "a neighbour is selected";
     EXPECT_EQ(window->statusText(), "3 entries in group Web Mail");
 
     const char* logins[][3] = {{"alice", "bob", "carol"}, {"xavier"}};
     for (int g = 0; g < 2; ++g) {
-        for (int p = 0; p < group(g)->childCount(); ++p) {
+        for (int p = 0; p < childCount(group(g)); ++p) {
             select(item(g, p));
             EXPECT_EQ(window->lblLogin->text(), logins[g][p]);
             EXPECT_EQ(window->tables().Details[window->FindDetailByNode(item(g, p))].NodeCode, NodeCode(g, p));
@@ -323,15 +323,15 @@ TEST_F(Groups, TheMainMenuAndThePopUpEntriesDoWhatTheButtonsDo)
 {
     openShown();
     window->mnuAddGroup->trigger();
-    EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
+    EXPECT_EQ(groupCount(), 4);
     window->treCntnEdited(group(3), "Via menu");
     select(group(3));
     window->mnuDelGroup->trigger();
-    EXPECT_EQ(window->treCntn->topLevelItemCount(), 3);
+    EXPECT_EQ(groupCount(), 3);
     EXPECT_EQ(groupsOf(*reread()), standardGroups());
 
     window->mnuAddGrp->trigger();
-    EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
+    EXPECT_EQ(groupCount(), 4);
     window->treCntnEdited(group(3), "Via pop-up");
     select(group(3));
     window->mnuDelGrp->trigger();

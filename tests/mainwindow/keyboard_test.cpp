@@ -33,7 +33,7 @@ TEST_F(Keyboard, EnterPressesTheFocusedButton)
     // A tool-bar button as well.
     window->btnAddGrp->setFocus();
     QTest::keyClick(window->btnAddGrp, Qt::Key_Return);
-    EXPECT_EQ(window->treCntn->topLevelItemCount(), 4);
+    EXPECT_EQ(groupCount(), 4);
     EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the label editor is open";
 }
 
@@ -60,7 +60,7 @@ TEST_F(Keyboard, CtrlFThenEnterSearches)
     ASSERT_TRUE(window->edtKeyword->hasFocus());
     QTest::keyClicks(window->edtKeyword, "Mail C");
     QTest::keyClick(window->edtKeyword, Qt::Key_Return);
-    EXPECT_EQ(window->treCntn->currentItem(), item(0, 2));
+    EXPECT_EQ(current(), item(0, 2));
     EXPECT_EQ(window->lblLogin->text(), "carol");
 
     // Again from the tree: the old keyword is selected, so typing replaces it.
@@ -70,7 +70,7 @@ TEST_F(Keyboard, CtrlFThenEnterSearches)
     QTest::keyClicks(window->edtKeyword, "Shop X");
     EXPECT_EQ(window->edtKeyword->text(), "Shop X");
     QTest::keyClick(window->edtKeyword, Qt::Key_Enter);
-    EXPECT_EQ(window->treCntn->currentItem(), item(1, 0));
+    EXPECT_EQ(current(), item(1, 0));
 }
 
 // From the tree to a copied password by keyboard alone: Ctrl+F, the title,

@@ -17,10 +17,10 @@ TEST_F(Lifecycle, CreationLoadsTheTreePutsUpTheTrayIconAndHidesTheTaskbarButton)
 
     EXPECT_EQ(window->windowTitle(), "Quillock");
     EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum"}));
-    ASSERT_EQ(group(0)->childCount(), 3);
-    EXPECT_EQ(item(0, 2)->text(0), "Mail C");
-    EXPECT_EQ(item(1, 0)->text(0), "Shop X");
-    EXPECT_EQ(group(2)->childCount(), 0);
+    ASSERT_EQ(childCount(group(0)), 3);
+    EXPECT_EQ(text(item(0, 2)), "Mail C");
+    EXPECT_EQ(text(item(1, 0)), "Shop X");
+    EXPECT_EQ(childCount(group(2)), 0);
     EXPECT_EQ(window->FindDetailByNode(item(1, 0)), 4);
 
     EXPECT_EQ(window->searchBox().SearchHitCount, 0);
@@ -94,7 +94,7 @@ TEST_F(Lifecycle, ControlsCarryTheirNamesHintsAndMenuTexts)
                                                     "Copy Current Password", "Go to Current URL", "-",
                                                     "Exit Application"}));
     EXPECT_EQ(window->findChild<QAction*>("mnuPwCopy"), window->mnuPwCopy);
-    EXPECT_EQ(window->findChild<QTreeWidget*>("treCntn"), window->treCntn);
+    EXPECT_EQ(window->findChild<TreeView*>("treCntn"), window->treCntn);
 }
 
 TEST_F(Lifecycle, WithoutATrayIconCreationStopsAfterShowingWhy)
@@ -142,7 +142,7 @@ TEST_F(Lifecycle, AMissingInfoFileIsReportedAndTheTreeIsEmpty)
 {
     open();
     EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{"Info File does not exist."}));
-    EXPECT_EQ(window->treCntn->topLevelItemCount(), 0);
+    EXPECT_EQ(groupCount(), 0);
     EXPECT_TRUE(fake.tray.shown);
 }
 

@@ -6,6 +6,7 @@
 #include "support/fake_platform.h"
 #include "support/recording_sink.h"
 #include "support/stored_items.h"
+#include "support/tree_nodes.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -14,14 +15,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 // A main window over a data folder of its own, on recording platform doubles.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, public TreeNodes {
 public:
     // Three groups; "Web Mail" holds three items, "eShop" one (with no URL),
     // "Forum" none.
@@ -90,21 +90,11 @@ public:
             QCoreApplication::processEvents();
     }
 
-    QTreeWidgetItem* group(int g) const { return window->treCntn->topLevelItem(g); }
-    QTreeWidgetItem* item(int g, int p) const { return group(g)->child(p); }
-    void select(QTreeWidgetItem* node) { window->treCntn->setCurrentItem(node); }
     // Selects an item and switches modify mode on.
     void editItem(int g, int p)
     {
         select(item(g, p));
         window->cbModify->setChecked(true);
-    }
-    QStringList topLevelTexts() const
-    {
-        QStringList texts;
-        for (int g = 0; g < window->treCntn->topLevelItemCount(); ++g)
-            texts << group(g)->text(0);
-        return texts;
     }
     std::vector<std::string> groupsOf(const ItemTables& tables) const
     {
@@ -114,4 +104,7 @@ public:
     QTemporaryDir dir;
     FakePlatform fake;
     std::unique_ptr<TfrmMain> window;
+
+protected:
+    TreeView* tree() const override { return window->treCntn; }
 };

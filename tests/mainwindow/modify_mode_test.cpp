@@ -303,9 +303,9 @@ TEST_F(ModifyMode, ARefusedEditKeepsTheNodeAndTheWindowWithOneMessage)
     } attempts[] = {
         {"click on another node",
          [](ModifyMode& t) {
-             QTreeWidget* tree = t.window->treCntn;
+             QTreeView* tree = t.window->treCntn;
              QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                               tree->visualItemRect(t.item(0, 2)).center());
+                               tree->visualRect(t.item(0, 2)).center());
              return false;
          }},
         {"arrow key in the tree",
@@ -322,7 +322,7 @@ TEST_F(ModifyMode, ARefusedEditKeepsTheNodeAndTheWindowWithOneMessage)
         openShown();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        group(0)->setExpanded(true);
+        setExpanded(group(0), true);
         editItem(0, 1);
         window->memoDscp->setFocus();
         window->memoDscp->setPlainText(typed);
@@ -332,9 +332,9 @@ TEST_F(ModifyMode, ARefusedEditKeepsTheNodeAndTheWindowWithOneMessage)
         ASSERT_EQ(fake.messages.informed.size(), 1u);
         EXPECT_NE(fake.messages.informed[0].find("</Dscp>"), std::string::npos);
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(window->treCntn->currentItem(), item(0, 1));
-        EXPECT_TRUE(item(0, 1)->isSelected());
-        EXPECT_FALSE(item(0, 2)->isSelected());
+        EXPECT_EQ(current(), item(0, 1));
+        EXPECT_TRUE(isSelected(item(0, 1)));
+        EXPECT_FALSE(isSelected(item(0, 2)));
         EXPECT_TRUE(window->cbModify->isChecked());
         EXPECT_EQ(window->memoDscp->toPlainText(), typed);
         EXPECT_EQ(window->lblLogin->text(), "bob");
@@ -347,7 +347,7 @@ TEST_F(ModifyMode, ARefusedEditKeepsTheNodeAndTheWindowWithOneMessage)
         EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"keep me", "and me"}));
         EXPECT_EQ(closed, std::string(a.name) == "close box");
         if (!closed) {
-            EXPECT_EQ(window->treCntn->currentItem(), item(0, 2));
+            EXPECT_EQ(current(), item(0, 2));
         }
         EXPECT_EQ(fake.messages.informed.size(), 1u);
     }
@@ -362,13 +362,13 @@ TEST_F(ModifyMode, AfterAnEmptyLoginIsPutBackTheNextChangeStoresTheRest)
     window->edtURL->setText("https://typed.example");
     select(item(0, 2));
     EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{kEmptyFields}));
-    EXPECT_EQ(window->treCntn->currentItem(), item(0, 1));
+    EXPECT_EQ(current(), item(0, 1));
     EXPECT_EQ(window->edtLogin->text(), "bob");
     EXPECT_EQ(window->edtURL->text(), "https://typed.example");
 
     select(item(0, 2));
     EXPECT_EQ(fake.messages.informed.size(), 1u);
-    EXPECT_EQ(window->treCntn->currentItem(), item(0, 2));
+    EXPECT_EQ(current(), item(0, 2));
     EXPECT_EQ(window->lblLogin->text(), "carol");
     EXPECT_EQ(record(0, 1).URL, "https://typed.example");
 }

@@ -213,4 +213,83 @@ TEST_F(Store, VerbsChangeTheTablesAndTheFileTogether)
     EXPECT_EQ(again->record(again->recordAt(1, 0)).Title, "S0 renamed");
 }
 
+
+// What a view over the store hears, with the item count of the group as it
+// stood at each call: an "about to" call must come before the change.
+class RecordingObserver : public ItemStoreObserver {
+public:
+    explicit RecordingObserver(const ItemStore& store) : store_(store) {}
+    std::vector<std::string> heard;
+
+private:
+    void hear(const std::string& what, int g, int p = -1)
+    {
+        std::string line = what + " " + std::to_string(g);
+        if (p >= 0)
+            line += "/" + std::to_string(p);
+        heard.push_back(line + " groups=" + std::to_string(store_.groupCount())
+                        + " items=" + std::to_string(store_.itemCount(g)));
+    }
+    void storeAboutToReload() override { heard.push_back("reload?"); }
+    void storeReloaded() override { heard.push_back("reloaded groups=" + std::to_string(store_.groupCount())); }
+    void groupAboutToBeAdded(int g) override { hear("group+?", g); }
+    void groupAdded(int g) override { hear("group+", g); }
+    void groupAboutToBeRemoved(int g) override { hear("group-?", g); }
+    void groupRemoved(int g) override { hear("group-", g); }
+    void groupRenamed(int g) override { hear("group~", g); }
+    void itemAboutToBeAdded(int g, int p) override { hear("item+?", g, p); }
+    void itemAdded(int g, int p) override { hear("item+", g, p); }
+    void itemAboutToBeRemoved(int g, int p) override { hear("item-?", g, p); }
+    void itemRemoved(int g, int p) override { hear("item-", g, p); }
+    void itemChanged(int g, int p) override { hear("item~", g, p); }
+
+    const ItemStore& store_;
+};
+
+TEST_F(Store, AnObserverHearsEachChangeBeforeAndAfterItIsMade)
+{
+    struct Case {
+        const char* what;
+        std::function<StoreOutcome(ItemStore&, MessageSink&)> verb;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"add an item", [](ItemStore& s, MessageSink& m) { return s.addItem(1, {"S0", "l", "p", "", {}}, m); },
+         {"item+? 1/0 groups=2 items=0", "item+ 1/0 groups=2 items=1"}},
+        {"remove the first item",
+         [](ItemStore& s, MessageSink& m) { return s.removeItem(s.recordAt(0, 0), m); },
+         {"item-? 0/0 groups=2 items=2", "item- 0/0 groups=2 items=1"}},
+        {"retitle", [](ItemStore& s, MessageSink& m) { return s.setTitle(s.recordAt(0, 1), "M1b", m); },
+         {"item~ 0/1 groups=2 items=2"}},
+        {"commit",
+         [](ItemStore& s, MessageSink& m) { return s.commitItem(s.recordAt(0, 0), "x", "y", "", {}, m); },
+         {"item~ 0/0 groups=2 items=2"}},
+        {"add a group", [](ItemStore& s, MessageSink& m) { return s.addGroup("Bank", m); },
+         {"group+? 2 groups=2 items=0", "group+ 2 groups=3 items=0"}},
+        {"rename a group", [](ItemStore& s, MessageSink& m) { return s.renameGroup(0, "Post", m); },
+         {"group~ 0 groups=2 items=2"}},
+        {"delete an empty group", [](ItemStore& s, MessageSink& m) { return s.deleteGroup(1, m); },
+         {"group-? 1 groups=2 items=0", "group- 1 groups=1 items=0"}},
+        // Refused: nothing changes, nothing is heard.
+        {"a group that holds items", [](ItemStore& s, MessageSink& m) { return s.deleteGroup(0, m); }, {}},
+        {"a name in use", [](ItemStore& s, MessageSink& m) { return s.addGroup("Shop", m); }, {}},
+        {"an empty title", [](ItemStore& s, MessageSink& m) { return s.setTitle(s.recordAt(0, 0), "", m); }, {}},
+        {"a record that is gone", [](ItemStore& s, MessageSink& m) { return s.removeItem(3, m); }, {}},
+    };
+    for (const Case& c : cases) {
+        auto store = open(twoGroups());
+        RecordingObserver observer(*store);
+        store->setObserver(&observer);
+        c.verb(*store, sink);
+        EXPECT_EQ(observer.heard, c.heard) << c.what;
+        store->setObserver(nullptr);
+    }
+
+    auto store = open(twoGroups());
+    RecordingObserver observer(*store);
+    store->setObserver(&observer);
+    store->load(sink);
+    EXPECT_EQ(observer.heard, (std::vector<std::string>{"reload?", "reloaded groups=2"}));
+}
+
 } // namespace

@@ -29,11 +29,7 @@ protected:
         window->cboxSearchIn->setCurrentIndex(field);
         window->searchBox().btnSearchClick();
     }
-    QString shown() const
-    {
-        QTreeWidgetItem* node = window->treCntn->currentItem();
-        return node ? node->text(0) : QString();
-    }
+    QString shown() const { return text(current()); }
     void expectState(const char* label, bool prev, bool next, const char* title)
     {
         EXPECT_EQ(window->lblResult->text(), label);
@@ -129,7 +125,7 @@ TEST_F(SearchCommand, ArrowsAfterDeletionsSelectNothingForGoneRecords)
         window->searchBox().btnNextClick();
     EXPECT_EQ(window->lblResult->text(), "5/5");
     EXPECT_FALSE(window->btnNext->isEnabled());
-    EXPECT_NE(window->treCntn->currentItem(), nullptr);
+    EXPECT_TRUE(current().isValid());
     EXPECT_TRUE(fake.messages.errors.empty());
 }
 

@@ -1,0 +1,240 @@
+#include "mainwindow/tree_model.h"
+
+#include "mainwindow/pictures.h"
+#include "platform/text.h"
+
+// An item's internal id is its group's position plus one; a group's is 0.
+
+namespace {
+
+Picture picture(int imageIndex)
+{
+    switch (imageIndex) {
+    case 0:
+        return Picture::ClosedFolder;
+    case 2:
+        return Picture::OpenFolder;
+    default:
+        return Picture::ItemSheet;
+    }
+}
+
+} // namespace
+
+TreeModel::TreeModel(ItemStore& store, QObject* parent)
+    : QAbstractItemModel(parent)
+    , store_(store)
+{
+    store_.setObserver(this);
+}
+
+TreeModel::~TreeModel()
+{
+    store_.setObserver(nullptr);
+}
+
+QModelIndex TreeModel::groupNode(int g) const
+{
+    return index(g, 0);
+}
+
+QModelIndex TreeModel::itemNode(int g, int p) const
+{
+    return index(p, 0, groupNode(g));
+}
+
+int TreeModel::groupOf(const QModelIndex& node)
+{
+    if (!node.isValid())
+        return -1;
+    return node.internalId() == 0 ? node.row() : int(node.internalId() - 1);
+}
+
+int TreeModel::recordOf(const QModelIndex& node) const
+{
+    return isItem(node) ? store_.recordAt(groupOf(node), node.row()) : 0;
+}
+
+QString TreeModel::text(const QModelIndex& node) const
+{
+    if (isUnnamedGroup(node))
+        return unnamedGroupText_;
+    if (isGroup(node))
+        return node.row() < store_.groupCount() ? toUiText(store_.groupName(node.row())) : QString();
+    const int k = recordOf(node);
+    return k ? toUiText(store_.record(k).Title) : QString();
+}
+
+QModelIndex TreeModel::addUnnamedGroup(const QString& text)
+{
+    removeUnnamedGroup();
+    const int g = store_.groupCount();
+    beginInsertRows({}, g, g);
+    hasUnnamedGroup_ = true;
+    unnamedGroupText_ = text;
+    endInsertRows();
+    return groupNode(g);
+}
+
+bool TreeModel::isUnnamedGroup(const QModelIndex& node) const
+{
+    return hasUnnamedGroup_ && isGroup(node) && node.row() == store_.groupCount();
+}
+
+void TreeModel::setUnnamedGroupText(const QString& text)
+{
+    if (!hasUnnamedGroup_)
+        return;
+    unnamedGroupText_ = text;
+    const QModelIndex node = groupNode(store_.groupCount());
+    emit dataChanged(node, node);
+}
+
+void TreeModel::removeUnnamedGroup()
+{
+    if (!hasUnnamedGroup_)
+        return;
+    const int g = store_.groupCount();
+    beginRemoveRows({}, g, g);
+    hasUnnamedGroup_ = false;
+    unnamedGroupText_.clear();
+    endRemoveRows();
+}
+
+QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0 || row < 0 || row >= rowCount(parent))
+        return {};
+    if (!parent.isValid())
+        return createIndex(row, 0, quintptr(0));
+    return createIndex(row, 0, quintptr(parent.row() + 1));
+}
+
+QModelIndex TreeModel::parent(const QModelIndex& child) const
+{
+    if (!isItem(child))
+        return {};
+    return createIndex(groupOf(child), 0, quintptr(0));
+}
+
+int TreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return store_.groupCount() + (hasUnnamedGroup_ ? 1 : 0);
+    if (isGroup(parent))
+        return store_.itemCount(parent.row());
+    return 0;
+}
+
+int TreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+bool TreeModel::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant TreeModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return text(index);
+    case Qt::DecorationRole:
+        return pictureIcon(picture(imageIndex ? imageIndex(index) : isItem(index) ? 1 : 0));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    if (isItem(index))
+        result |= Qt::ItemNeverHasChildren;
+    return result;
+}
+
+// ---- What the store tells ------------------------------------------------
+
+void TreeModel::storeAboutToReload()
+{
+    beginResetModel();
+    hasUnnamedGroup_ = false;
+    unnamedGroupText_.clear();
+}
+
+void TreeModel::storeReloaded()
+{
+    endResetModel();
+}
+
+void TreeModel::groupAboutToBeAdded(int g)
+{
+    // Naming the unnamed group: its row is already there, at g.
+    namingUnnamedGroup_ = hasUnnamedGroup_ && g == store_.groupCount();
+    if (namingUnnamedGroup_)
+        return;
+    beginInsertRows({}, g, g);
+}
+
+void TreeModel::groupAdded(int g)
+{
+    if (namingUnnamedGroup_) {
+        namingUnnamedGroup_ = false;
+        hasUnnamedGroup_ = false;
+        unnamedGroupText_.clear();
+        const QModelIndex node = groupNode(g);
+        emit dataChanged(node, node);
+        return;
+    }
+    endInsertRows();
+}
+
+void TreeModel::groupAboutToBeRemoved(int g)
+{
+    beginRemoveRows({}, g, g);
+}
+
+void TreeModel::groupRemoved(int)
+{
+    endRemoveRows();
+}
+
+void TreeModel::groupRenamed(int g)
+{
+    const QModelIndex node = groupNode(g);
+    emit dataChanged(node, node);
+}
+
+void TreeModel::itemAboutToBeAdded(int g, int p)
+{
+    beginInsertRows(groupNode(g), p, p);
+}
+
+void TreeModel::itemAdded(int, int)
+{
+    endInsertRows();
+}
+
+void TreeModel::itemAboutToBeRemoved(int g, int p)
+{
+    beginRemoveRows(groupNode(g), p, p);
+}
+
+void TreeModel::itemRemoved(int, int)
+{
+    endRemoveRows();
+}
+
+void TreeModel::itemChanged(int g, int p)
+{
+    const QModelIndex node = itemNode(g, p);
+    emit dataChanged(node, node);
+}
