@@ -4,7 +4,8 @@
 #include <benchmark/benchmark.h>
 
 // Runs the benchmarks of a program that drives windows: they need an
-// application object, on the offscreen platform so no display is needed.
+// application object, on the offscreen platform so no display is needed
+// (QT_QPA_PLATFORM=xcb measures on a real X server instead).
 inline int RunWindowBenchmarks(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

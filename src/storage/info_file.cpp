@@ -1,5 +1,6 @@
 #include "storage/info_file.h"
 
+#include "storage/ascii_case.h"
 #include "storage/atomic_write.h"
 #include "storage/file_read.h"
 #include "storage/keep_aside.h"
@@ -35,26 +36,10 @@ const char kTooManyGroupsMessage[] =
 const char kFieldTooLongMessage[] =
     "skip record with a field or description longer than 1 MiB";
 
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowerTag)
-{
-    if (text.size() != lowerTag.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (lowerAscii(text[i]) != lowerTag[i])
-            return false;
-    }
-    return true;
-}
-
 bool hasTagPrefix(std::string_view line, std::string_view lowerTag)
 {
     return line.size() >= lowerTag.size()
-        && equalsIgnoringAsciiCase(line.substr(0, lowerTag.size()), lowerTag);
+        && EqualsIgnoringAsciiCase(line.substr(0, lowerTag.size()), lowerTag);
 }
 
 // The text after the tag up to, but not including, the line's last character.
@@ -139,7 +124,7 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
     LineReader reader(bytes);
     std::string line;
     reader.next(line);
-    if (!equalsIgnoringAsciiCase(line, "cofferly info file")) {
+    if (!EqualsIgnoringAsciiCase(line, "cofferly info file")) {
         sink.inform("InfoFile damaged while checking");
         return InfoReadStatus::BadHeader;
     }
@@ -182,7 +167,7 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
 
         try {
             readOrThrow(reader, line);
-            while (!equalsIgnoringAsciiCase(line, "</group>")) {
+            while (!EqualsIgnoringAsciiCase(line, "</group>")) {
                 TDetail record;
                 if (hasTagPrefix(line, "<title="))
                     record.Title = valueAfter(line, 7);
@@ -197,12 +182,12 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
                     record.URL = valueAfter(line, 5);
                 record.NodeCode = -1;
                 readOrThrow(reader, line);
-                if (equalsIgnoringAsciiCase(line, "<dscp>")) {
+                if (EqualsIgnoringAsciiCase(line, "<dscp>")) {
                     // Gathered first, so that the record's list is allocated
                     // once at its final size.
                     description.clear();
                     readOrThrow(reader, line);
-                    while (!equalsIgnoringAsciiCase(line, "</dscp>")) {
+                    while (!EqualsIgnoringAsciiCase(line, "</dscp>")) {
                         description.push_back(std::move(line));
                         readOrThrow(reader, line);
                     }

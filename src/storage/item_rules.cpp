@@ -1,20 +1,12 @@
 #include "storage/item_rules.h"
 
+#include "storage/ascii_case.h"
+
 namespace {
 
 bool isDescriptionEnd(std::string_view line)
 {
-    static constexpr std::string_view kEnd = "</dscp>";
-    if (line.size() != kEnd.size())
-        return false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != kEnd[i])
-            return false;
-    }
-    return true;
+    return EqualsIgnoringAsciiCase(line, "</dscp>");
 }
 
 size_t descriptionBytes(const std::vector<std::string>& description)
