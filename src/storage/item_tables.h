@@ -46,7 +46,7 @@ struct ItemTables {
 int FindDetailByCode(const ItemTables& tables, int32_t code);
 
 // Record indexes of every group, each list in the order of its tree nodes
-// (by code). The tree is built from this after a load.
+// (by code). The store indexes its records with this after every change.
 std::vector<std::vector<int>> RecordsByGroup(const ItemTables& tables);
 
 // Appends `record` at the end of Details as child `childPosition` (the new
