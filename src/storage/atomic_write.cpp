@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr size_t kWholeFileLimit = size_t(16) << 20;
 const char kTemporaryMarker[] = ".quillock-tmp-";
 
 QString systemReason(int error)
@@ -197,15 +196,4 @@ void RemoveLeftoverTemporaryFiles(const QString& path)
         if (!leftover.isSymLink() && leftover.isFile())
             QFile::remove(leftover.absoluteFilePath());
     }
-}
-
-std::optional<std::string> ReadWholeFile(const QString& path, QString* reason)
-{
-    FileReadResult result = ReadRegularFile(path, kWholeFileLimit);
-    if (!result.ok()) {
-        if (reason)
-            *reason = ReadFailureReason(result);
-        return std::nullopt;
-    }
-    return std::move(result.bytes);
 }

@@ -3,7 +3,6 @@
 #include "storage/file_read.h"
 
 #include <QString>
-#include <optional>
 #include <string>
 
 enum class WriteStatus { Written, OpenFailed, WriteFailed, NotRegularFile };
@@ -45,7 +44,3 @@ void SyncFolderOf(const QString& path);
 // Removes temporary files of this program's pattern beside `path`, left by a
 // save that was killed.
 void RemoveLeftoverTemporaryFiles(const QString& path);
-
-// The whole content of a regular file of at most 16 MiB; nullopt when it
-// cannot be read.
-std::optional<std::string> ReadWholeFile(const QString& path, QString* reason = nullptr);

@@ -142,3 +142,14 @@ FileReadResult ReadRegularFile(const QString& path, size_t maxBytes)
 }
 
 #endif
+
+std::optional<std::string> ReadWholeFile(const QString& path, QString* reason)
+{
+    FileReadResult result = ReadRegularFile(path, size_t(16) << 20);
+    if (!result.ok()) {
+        if (reason)
+            *reason = ReadFailureReason(result);
+        return std::nullopt;
+    }
+    return std::move(result.bytes);
+}

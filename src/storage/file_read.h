@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 enum class ReadStatus {
@@ -25,3 +26,8 @@ FileReadResult ReadRegularFile(const QString& path, size_t maxBytes);
 
 // What a person is told about a failed read, in the system's words.
 QString ReadFailureReason(const FileReadResult& result);
+
+// The whole content of a regular file of at most 16 MiB; nullopt when it
+// cannot be read.
+std::optional<std::string> ReadWholeFile(const QString& path, QString* reason = nullptr);
+
