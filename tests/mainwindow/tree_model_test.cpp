@@ -3,10 +3,14 @@
 // keeps the unnamed group's row while it is being named.
 #include "main_window_fixture.h"
 
+#include "items/item_commands.h"
+#include "items/tfrm_add_item.h"
 #include "mainwindow/tree_model.h"
+#include "platform/text.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
+#include <random>
 
 namespace {
 
@@ -30,7 +34,22 @@ private:
     QtMessageHandler previous_;
 };
 
-class Tree : public MainWindowTest {};
+class Tree : public MainWindowTest {
+public:
+    QModelIndex selectedOrCurrent() const { return window->selectedNode(); }
+    // The tree shows exactly the store's groups and titles, in its order.
+    void expectTreeShowsTheStore(const std::string& step) const
+    {
+        const ItemStore& store = window->store();
+        ASSERT_EQ(groupCount(), store.groupCount()) << step;
+        for (int g = 0; g < store.groupCount(); ++g) {
+            ASSERT_EQ(text(group(g)), toUiText(store.groupName(g))) << step;
+            ASSERT_EQ(childCount(group(g)), store.itemCount(g)) << step;
+            for (int p = 0; p < store.itemCount(g); ++p)
+                ASSERT_EQ(text(item(g, p)), toUiText(store.record(store.recordAt(g, p)).Title)) << step;
+        }
+    }
+};
 
 TEST_F(Tree, EveryVerbKeepsTheModelsRulesAndTheTreeShowsTheStore)
 {
@@ -90,6 +109,86 @@ TEST_F(Tree, TheUnnamedGroupBecomesTheStoredGroupInItsOwnRow)
     EXPECT_EQ(next.row(), 3);
     EXPECT_TRUE(model.isUnnamedGroup(next));
     EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Bank", "Input Group Name Here"}));
+}
+
+// A long run of what a person does, drawn at random from a fixed seed: the
+// tree, the store and the detail panel stay in step after every command,
+// and the model never breaks Qt's rules.
+TEST_F(Tree, ARandomRunOfCommandsKeepsTreeStoreAndDetailsInStep)
+{
+    openShown();
+    ModelWarnings warnings;
+    ModelWarnings::heard().clear();
+    QAbstractItemModelTester tester(&window->treeModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    std::mt19937 random(20261217);
+    auto pick = [&](int count) { return count > 0 ? int(random() % unsigned(count)) : -1; };
+    auto pickNode = [&] {
+        const int g = pick(groupCount());
+        const int p = pick(childCount(group(g)) + 1) - 1; // -1: the group itself
+        return p < 0 ? group(g) : item(g, p);
+    };
+    int serial = 0;
+    fake.modal.answer = [&](QDialog& dialog) {
+        auto& add = static_cast<TfrmAddItem&>(dialog);
+        const QString n = QString::number(++serial);
+        add.edtTitle->setText("Title " + n);
+        add.edtLogin->setText("login" + n);
+        add.edtPw->setText("pw" + n);
+        add.btnOKClick();
+        return add.result();
+    };
+
+    for (int step = 0; step < 400; ++step) {
+        const int command = pick(8);
+        std::string what = std::to_string(step) + ": command " + std::to_string(command);
+        switch (command) {
+        case 0:
+        case 1:
+            select(pickNode());
+            break;
+        case 2:
+            select(group(pick(groupCount())));
+            window->itemCommands().btnAddItemClick();
+            break;
+        case 3:
+            select(pickNode());
+            fake.messages.answers = {true};
+            window->itemCommands().btnDelItemClick();
+            break;
+        case 4: { // a new group, named with a fresh name or one in use, or let go
+            const QModelIndex node = window->treeModel().addUnnamedGroup("Input Group Name Here");
+            select(node);
+            const int how = pick(3);
+            if (how == 0)
+                window->treCntnEdited(node, "Group " + QString::number(++serial));
+            else if (how == 1)
+                window->treCntnEdited(node, text(group(0)));
+            window->treeModel().removeUnnamedGroup(); // Escape, when still unnamed
+            break;
+        }
+        case 5:
+            select(pickNode());
+            window->btnDelGrpClick();
+            break;
+        case 6: {
+            const QModelIndex node = pickNode();
+            window->treCntnEdited(node, "Label " + QString::number(++serial));
+            break;
+        }
+        default:
+            window->searchBox().btnSearchClick();
+            break;
+        }
+        fake.messages.clear();
+        expectTreeShowsTheStore(what);
+        const int k = window->FindDetailByNode(selectedOrCurrent());
+        if (k > 0)
+            ASSERT_EQ(window->lblLogin->text(), toUiText(window->store().record(k).Login)) << what;
+    }
+    EXPECT_TRUE(ModelWarnings::heard().isEmpty()) << ModelWarnings::heard().join('\n').toStdString();
+    EXPECT_GT(window->tables().DetailCount, 4) << "the run added items";
+
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/tree_hooks.h"
+#include "support/qt_printers.h"
 
 #include <QIcon>
 #include <QModelIndex>
