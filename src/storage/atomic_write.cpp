@@ -187,13 +187,13 @@ void SyncFolderOf(const QString& path)
 
 void RemoveLeftoverTemporaryFiles(const QString& path)
 {
-    const QFileInfo info(path);
-    QDir folder = info.absoluteDir();
     const QString prefix = TemporaryFilePrefix(path);
-    const auto leftovers = folder.entryInfoList({prefix + QStringLiteral("??????")},
-                                                QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& leftover : leftovers) {
-        if (!leftover.isSymLink() && leftover.isFile())
-            QFile::remove(leftover.absoluteFilePath());
+    const int nameLength = prefix.size() + 6; // mkostemp's six characters
+    // Compared by hand: a name filter compiles a pattern, and is blind to case.
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = entry.fileName();
+        if (name.size() == nameLength && name.startsWith(prefix) && !entry.isSymLink() && entry.isFile())
+            QFile::remove(entry.absoluteFilePath());
     }
 }

@@ -236,11 +236,16 @@ TEST_F(DataSafety, LeftoverTemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart)
     writeBytes(path(), StartingInfoFile());
     writeBytes(path("Info.cfb.quillock-tmp-Ab12Cd"), "half a save");
     writeBytes(path("Info.cfb.quillock-tmp-not-ours"), "someone else's");
+    writeBytes(path("INFO.CFB.QUILLOCK-TMP-AB12CD"), "another name: case counts");
     writeBytes(path("notes.txt"), "the user's");
+    // A link of our pattern is not ours to follow or remove.
+    ASSERT_TRUE(QFile::link(path("notes.txt"), path("Info.cfb.quillock-tmp-Zz99Yy")));
     InfoFile file(path());
     auto tables = newTables();
     ASSERT_EQ(file.load(*tables, sink), InfoReadStatus::Complete);
-    EXPECT_EQ(entries(), (QStringList{"Info.cfb", "Info.cfb.quillock-tmp-not-ours", "notes.txt"}));
+    EXPECT_EQ(entries(), (QStringList{"INFO.CFB.QUILLOCK-TMP-AB12CD", "Info.cfb", "Info.cfb.quillock-tmp-Zz99Yy",
+                                      "Info.cfb.quillock-tmp-not-ours", "notes.txt"}));
+    EXPECT_EQ(readBytes(path("notes.txt")), "the user's");
 }
 
 TEST_F(DataSafety, AGroupLineCutShortIsPartOfTheIncompleteTail)
