@@ -10,33 +10,46 @@
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
+#include <memory>
 #include <random>
 
 namespace {
 
-// Counts the model tester's complaints, which it reports as warnings.
-class ModelWarnings {
+// Qt's model tester over a model for as long as this lives; it reports
+// what breaks the rules as warnings, which are kept here.
+class ModelChecker {
 public:
-    ModelWarnings() { previous_ = qInstallMessageHandler(&ModelWarnings::hear); }
-    ~ModelWarnings() { qInstallMessageHandler(previous_); }
-    static QStringList& heard()
+    explicit ModelChecker(QAbstractItemModel* model)
+    {
+        complaints().clear();
+        previous_ = qInstallMessageHandler(&ModelChecker::hear);
+        tester_ = std::make_unique<QAbstractItemModelTester>(
+            model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+    ~ModelChecker()
+    {
+        tester_.reset();
+        qInstallMessageHandler(previous_);
+    }
+    static QStringList& complaints()
     {
         static QStringList all;
         return all;
     }
+    static std::string said() { return complaints().join('\n').toStdString(); }
 
 private:
     static void hear(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         if (type != QtDebugMsg && QByteArray(context.category ? context.category : "") == "qt.modeltest")
-            heard() << text;
+            complaints() << text;
     }
-    QtMessageHandler previous_;
+    QtMessageHandler previous_ = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester_;
 };
 
 class Tree : public MainWindowTest {
 public:
-    QModelIndex selectedOrCurrent() const { return window->selectedNode(); }
     // The tree shows exactly the store's groups and titles, in its order.
     void expectTreeShowsTheStore(const std::string& step) const
     {
@@ -54,10 +67,7 @@ public:
 TEST_F(Tree, EveryVerbKeepsTheModelsRulesAndTheTreeShowsTheStore)
 {
     openShown();
-    ModelWarnings warnings;
-    ModelWarnings::heard().clear();
-    QAbstractItemModelTester tester(&window->treeModel(),
-                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    const ModelChecker checker(&window->treeModel());
     ItemStore& store = window->store();
 
     ASSERT_TRUE(store.addItem(1, {"Shop Y", "y", "py", "", {}}, fake.messages));
@@ -70,7 +80,7 @@ TEST_F(Tree, EveryVerbKeepsTheModelsRulesAndTheTreeShowsTheStore)
     window->treeModel().removeUnnamedGroup();
     window->LoadInfoFile();
 
-    EXPECT_TRUE(ModelWarnings::heard().isEmpty()) << ModelWarnings::heard().join('\n').toStdString();
+    EXPECT_TRUE(ModelChecker::complaints().isEmpty()) << ModelChecker::said();
     EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Bank"}));
     std::vector<QStringList> titles;
     for (int g = 0; g < groupCount(); ++g) {
@@ -117,10 +127,7 @@ TEST_F(Tree, TheUnnamedGroupBecomesTheStoredGroupInItsOwnRow)
 TEST_F(Tree, ARandomRunOfCommandsKeepsTreeStoreAndDetailsInStep)
 {
     openShown();
-    ModelWarnings warnings;
-    ModelWarnings::heard().clear();
-    QAbstractItemModelTester tester(&window->treeModel(),
-                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    const ModelChecker checker(&window->treeModel());
     std::mt19937 random(20261217);
     auto pick = [&](int count) { return count > 0 ? int(random() % unsigned(count)) : -1; };
     auto pickNode = [&] {
@@ -182,11 +189,11 @@ TEST_F(Tree, ARandomRunOfCommandsKeepsTreeStoreAndDetailsInStep)
         }
         fake.messages.clear();
         expectTreeShowsTheStore(what);
-        const int k = window->FindDetailByNode(selectedOrCurrent());
+        const int k = window->FindDetailByNode(window->selectedNode());
         if (k > 0)
             ASSERT_EQ(window->lblLogin->text(), toUiText(window->store().record(k).Login)) << what;
     }
-    EXPECT_TRUE(ModelWarnings::heard().isEmpty()) << ModelWarnings::heard().join('\n').toStdString();
+    EXPECT_TRUE(ModelChecker::complaints().isEmpty()) << ModelChecker::said();
     EXPECT_GT(window->tables().DetailCount, 4) << "the run added items";
 
 }
