@@ -10,6 +10,7 @@
 #include "platform/focused_button.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
+#include "platform/show_request.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
 #include "tools/export_command.h"
@@ -291,10 +292,7 @@ void TfrmMain::mnuShowAppClick()
 {
     platform_.taskbar.showButton(this);
     mnuShowApp->setEnabled(false);
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
+    bringWindowToFront(*this);
 }
 
 void TfrmMain::mnuExitClick()

@@ -97,12 +97,18 @@ void appendUtf8(std::string& out, char32_t codePoint)
     }
 }
 
+// Whether a whole surrogate pair (one character) starts at i.
+bool pairAt(const QString& text, qsizetype i)
+{
+    return QChar::isHighSurrogate(text.at(i).unicode()) && i + 1 < text.size()
+        && QChar::isLowSurrogate(text.at(i + 1).unicode());
+}
+
 bool holdsEscapeOrLoneSurrogate(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text.at(i).unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+        if (pairAt(text, i)) {
             ++i;
             continue;
         }
@@ -146,8 +152,7 @@ std::string encodeUtf8Escaped(const QString& text)
     bytes.reserve(static_cast<size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text.at(i).unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+        if (pairAt(text, i)) {
             appendUtf8(bytes, QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()));
             ++i;
         } else if (isEscape(unit)) {
@@ -238,8 +243,7 @@ qsizetype firstUnheldCharacterAt(const QString& text, const CodePage* codePage)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text.at(i).unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+        if (pairAt(text, i)) {
             if (!held(QStringView(text).mid(i, 2)))
                 return i;
             ++i;
@@ -264,8 +268,7 @@ std::string encodeCodePageEscaped(const QString& text, const CodePage& codePage)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text.at(i).unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+        if (pairAt(text, i)) {
             ++i;
             continue;
         }

@@ -6,7 +6,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -18,11 +17,6 @@
 namespace {
 
 const char kTemporaryMarker[] = ".quillock-tmp-";
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 #ifdef Q_OS_UNIX
 
@@ -66,16 +60,16 @@ WriteResult rewriteInPlace(const QString& path, const std::string& bytes)
 {
     const int fd = ::open(encoded(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return {WriteStatus::OpenFailed, systemReason(errno)};
+        return {WriteStatus::OpenFailed, SystemErrorText(errno)};
     int error = 0;
     if (!writeAll(fd, bytes, error) || ::fsync(fd) != 0) {
         if (error == 0)
             error = errno;
         ::close(fd);
-        return {WriteStatus::WriteFailed, systemReason(error)};
+        return {WriteStatus::WriteFailed, SystemErrorText(error)};
     }
     if (::close(fd) != 0)
-        return {WriteStatus::WriteFailed, systemReason(errno)};
+        return {WriteStatus::WriteFailed, SystemErrorText(errno)};
     return {};
 }
 
@@ -116,12 +110,12 @@ WriteResult WriteFileAtomically(const QString& requested, const std::string& byt
         if (options.inPlaceFallback && folderRefuses && existed && S_ISREG(old.st_mode)
             && ::access(name.constData(), W_OK) == 0)
             return rewriteInPlace(path, bytes);
-        return {WriteStatus::OpenFailed, systemReason(error)};
+        return {WriteStatus::OpenFailed, SystemErrorText(error)};
     }
     auto fail = [&](int error) -> WriteResult {
         ::close(fd);
         ::unlink(pattern.constData());
-        return {WriteStatus::WriteFailed, systemReason(error)};
+        return {WriteStatus::WriteFailed, SystemErrorText(error)};
     };
     int error = 0;
     if (::fchmod(fd, mode) != 0)
@@ -134,12 +128,12 @@ WriteResult WriteFileAtomically(const QString& requested, const std::string& byt
     if (::close(fd) != 0) {
         error = errno;
         ::unlink(pattern.constData());
-        return {WriteStatus::WriteFailed, systemReason(error)};
+        return {WriteStatus::WriteFailed, SystemErrorText(error)};
     }
     if (::rename(pattern.constData(), name.constData()) != 0) {
         error = errno;
         ::unlink(pattern.constData());
-        return {WriteStatus::WriteFailed, systemReason(error)};
+        return {WriteStatus::WriteFailed, SystemErrorText(error)};
     }
     SyncFolderOf(path);
     return {};

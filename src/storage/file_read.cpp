@@ -13,14 +13,10 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-QString systemReason(int error)
+QString SystemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-} // namespace
 
 QString ReadFailureReason(const FileReadResult& result)
 {
@@ -28,7 +24,7 @@ QString ReadFailureReason(const FileReadResult& result)
     case ReadStatus::Read:
         return {};
     case ReadStatus::Missing:
-        return result.reason.isEmpty() ? systemReason(ENOENT) : result.reason;
+        return result.reason.isEmpty() ? SystemErrorText(ENOENT) : result.reason;
     case ReadStatus::NotRegularFile:
         return QStringLiteral("It is not a regular file.");
     case ReadStatus::TooLarge:
@@ -48,12 +44,12 @@ FileReadResult ReadRegularFile(const QString& path, size_t maxBytes)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-        result.reason = systemReason(errno);
+        result.reason = SystemErrorText(errno);
         return result;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        result.reason = systemReason(errno);
+        result.reason = SystemErrorText(errno);
         ::close(fd);
         return result;
     }
@@ -84,7 +80,7 @@ FileReadResult ReadRegularFile(const QString& path, size_t maxBytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            result.reason = systemReason(errno);
+            result.reason = SystemErrorText(errno);
             result.bytes.clear();
             ::close(fd);
             return result;

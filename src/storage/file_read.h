@@ -24,6 +24,9 @@ struct FileReadResult {
 // a FIFO or device answers at once with NotRegularFile.
 FileReadResult ReadRegularFile(const QString& path, size_t maxBytes);
 
+// The system's description of an errno value.
+QString SystemErrorText(int error);
+
 // What a person is told about a failed read, in the system's words.
 QString ReadFailureReason(const FileReadResult& result);
 

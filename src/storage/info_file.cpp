@@ -388,8 +388,9 @@ InfoFile::Aside InfoFile::asideNeeded()
     // Same size, other time or file: only the content can tell.
     const FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
     if (read.ok() && hashOf(read.bytes) == seen_.contentHash) {
+        const size_t sameContent = seen_.contentHash;
         seen_ = now;
-        seen_.contentHash = hashOf(read.bytes);
+        seen_.contentHash = sameContent;
         return Aside::None;
     }
     return Aside::Changed;

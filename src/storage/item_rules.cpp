@@ -4,11 +4,6 @@
 
 namespace {
 
-bool isDescriptionEnd(std::string_view line)
-{
-    return EqualsIgnoringAsciiCase(line, "</dscp>");
-}
-
 size_t descriptionBytes(const std::vector<std::string>& description)
 {
     size_t total = 0;
@@ -50,7 +45,7 @@ const char* RefusalMessage(Refusal refusal)
 
 bool IsStorableDescriptionLine(std::string_view line)
 {
-    return !isDescriptionEnd(line);
+    return !EqualsIgnoringAsciiCase(line, "</dscp>");
 }
 
 Refusal CheckItemFields(const std::string& title, const std::string& login, const std::string& password,
@@ -65,7 +60,7 @@ Refusal CheckItemFields(const std::string& title, const std::string& login, cons
     if (descriptionBytes(description) > MaxFieldBytes)
         return Refusal::FieldTooLong;
     for (const auto& line : description) {
-        if (isDescriptionEnd(line))
+        if (!IsStorableDescriptionLine(line))
             return Refusal::UnstorableDescriptionLine;
     }
     return Refusal::None;

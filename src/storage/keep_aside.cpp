@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -24,11 +23,6 @@ constexpr int kMaxAsideNames = 10000;
 QString asideName(const QString& path, const QString& suffix, int n)
 {
     return n == 0 ? path + suffix : path + suffix + QLatin1Char('.') + QString::number(n);
-}
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 #ifdef Q_OS_UNIX
@@ -97,7 +91,7 @@ std::optional<QString> firstFreeName(const QString& path, const QString& suffix,
         }
     }
     if (reason)
-        *reason = systemReason(error);
+        *reason = SystemErrorText(error);
     return std::nullopt;
 }
 
@@ -113,7 +107,7 @@ std::optional<QString> KeepFileAside(const QString& path, const QString& suffix,
     struct stat st {};
     if (::stat(from.constData(), &st) != 0) {
         if (reason)
-            *reason = systemReason(errno);
+            *reason = SystemErrorText(errno);
         return std::nullopt;
     }
     if (S_ISDIR(st.st_mode)) {

@@ -65,20 +65,14 @@ def test(s):
     walk("add item", dialog)
     s.press(dialog, "Cancel")
 
-    s.menu(app, main, "File", "Password Generator")
-    generator = s.window(app, "Password Generator")
-    walk("password generator", generator)
-    s.press(generator, "Exit")
-
-    s.menu(app, main, "File", "Change Entry Password")
-    change = s.window(app, "Change Entry Password")
-    walk("change password", change)
-    s.press(change, "Cancel")
-
-    s.menu(app, main, "Help", "About")
-    about = s.window(app, "About")
-    walk("about", about)
-    s.press(about, "OK")
+    # The windows the menus open: menu, entry, window title, closing button.
+    for menu, entry, title, close in (("File", "Password Generator", "Password Generator", "Exit"),
+                                      ("File", "Change Entry Password", "Change Entry Password", "Cancel"),
+                                      ("Help", "About", "About", "OK")):
+        s.menu(app, main, menu, entry)
+        window = s.window(app, title)
+        walk(title.lower(), window)
+        s.press(window, close)
     s.exit(process, app, main)
 
     process, app = s.start()
