@@ -1,12 +1,12 @@
 #include "access/command_line.h"
 #include "app/startup.h"
 #include "platform/qt_platform.h"
+#include "platform/start_problem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
-#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -16,11 +16,13 @@ int main(int argc, char* argv[])
         // Read before any window exists, so that --help and --version work
         // without a display, and a wrong setting ends the start before any
         // file is read or written.
-        QCoreApplication probe(argc, argv);
-        const QString problem = ApplyCommandLine(probe.arguments(), qgetenv(kCodePageVariable));
+        QString problem;
+        {
+            QCoreApplication probe(argc, argv);
+            problem = ApplyCommandLine(probe.arguments(), qgetenv(kCodePageVariable));
+        }
         if (!problem.isEmpty()) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                         qPrintable(problem));
+            tellStartProblem(argc, argv, problem);
             return 2;
         }
     }

@@ -125,26 +125,15 @@ void TfrmAddItem::btnOKClick()
         platform_.messages.inform(EmptyFieldsMessage);
         return;
     }
-    for (QLineEdit* field : {edtTitle, edtLogin, edtPw, edtURL}) {
-        if (field->text().contains(QLatin1Char('\n')) || field->text().contains(QLatin1Char('\r'))) {
-            platform_.messages.beep();
-            platform_.messages.inform(LineBreakMessage);
-            field->setFocus();
-            return;
-        }
-    }
     const struct {
         const char* name;
         QWidget* field;
-        QString text;
-    } typedFields[] = {{"Title", edtTitle, edtTitle->text()},
-                       {"Login Name", edtLogin, edtLogin->text()},
-                       {"Password", edtPw, edtPw->text()},
-                       {"URL", edtURL, edtURL->text()},
-                       {"Description", memoDscp, QString()}};
+    } typedFields[] = {{"Title", edtTitle}, {"Login Name", edtLogin}, {"Password", edtPw},
+                       {"URL", edtURL},     {"Description", memoDscp}};
     for (const auto& f : typedFields) {
-        const std::string refusal = f.field == memoDscp ? unheldMemoRefusal(f.name, *memoDscp)
-                                                        : unheldTextRefusal(f.name, f.text);
+        const std::string refusal = f.field == memoDscp
+            ? unheldMemoRefusal(f.name, *memoDscp)
+            : typedLineRefusal(f.name, static_cast<QLineEdit*>(f.field)->text());
         if (!refusal.empty()) {
             platform_.messages.beep();
             platform_.messages.inform(refusal);

@@ -19,11 +19,8 @@ public:
 
     static constexpr const char* EmptyFieldsMessage = "Title and Login Name and Password should not be empty!";
     static constexpr const char* DiscardQuestion = "Discard all your input?";
-    // The info file keeps every field on one line and ends a description at
-    // a line "</Dscp>": input it could not read back is refused at OK.
-    static constexpr const char* LineBreakMessage =
-        "A field cannot hold a line break: the info file keeps each field on one line. "
-        "Please change that field.";
+    // The info file ends a description at a line "</Dscp>": a description
+    // it could not read back is refused at OK.
     static constexpr const char* UnstorableLineMessage =
         "A description line cannot read \"</Dscp>\": the info file uses that line to end the "
         "description. Please change that line.";

@@ -5,6 +5,7 @@
 #include "mainwindow/tree_splitter.h"
 #include "platform/fonts.h"
 #include "platform/readable_when_disabled.h"
+#include "platform/secret_line_edit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -94,8 +95,7 @@ void MainWindowUi::buildControls(QMainWindow* window)
     treCntn->setContextMenuPolicy(Qt::CustomContextMenu);
     treCntn->setMinimumWidth(30);
     treCntn->header()->setStretchLastSection(true);
-    auto* delegate = new LabelEditDelegate(treCntn);
-    treCntn->setItemDelegate(delegate);
+    treCntn->setLabelDelegate(new LabelEditDelegate(treCntn));
 
     Panel2 = named(new QWidget(Splitter1), "Panel2");
     // The splitter itself keeps the panel's 434 pixels: a panel that only
@@ -161,18 +161,17 @@ void MainWindowUi::buildControls(QMainWindow* window)
     valueLabel(lblURL, 112);
     lblURL->setCursor(Qt::PointingHandCursor);
 
-    auto edit = [&](const char* name, const char* accessible, int top) {
-        auto* field = named(new QLineEdit(Panel2), name);
+    auto edit = [&](const char* name, const char* accessible, int top, QLineEdit* field) {
+        named(field, name);
         field->setMaxLength(noLengthLimit);
         field->setGeometry(91, top, 302, 21);
         field->setAccessibleName(QString::fromLatin1(accessible));
         field->setVisible(false);
         field->setContextMenuPolicy(Qt::CustomContextMenu);
-        return field;
     };
-    edtLogin = edit("edtLogin", "Username", 48);
-    edtPw = edit("edtPw", "Password", 80);
-    edtURL = edit("edtURL", "URL", 112);
+    edit("edtLogin", "Username", 48, edtLogin = new QLineEdit(Panel2));
+    edit("edtPw", "Password", 80, edtPw = new SecretLineEdit(Panel2));
+    edit("edtURL", "URL", 112, edtURL = new QLineEdit(Panel2));
     Label5->setBuddy(edtLogin);
     Label6->setBuddy(edtPw);
     Label7->setBuddy(edtURL);
@@ -205,6 +204,11 @@ void MainWindowUi::buildControls(QMainWindow* window)
     memoDscp->setEnabled(false);
     keepTextReadableWhenDisabled(memoDscp); // disabled, it still shows the item's description
     memoDscp->setTabChangesFocus(true);     // Tab moves on, as in every other field
+    // In modify mode Tab goes through the four fields in turn, then on.
+    const std::initializer_list<QWidget*> tabOrder = {cbModify, edtLogin,  edtPw,    edtURL,
+                                                      memoDscp, btnLgnCpy, btnPwCpy, cbShowPw};
+    for (auto at = tabOrder.begin(); at + 1 != tabOrder.end(); ++at)
+        QWidget::setTabOrder(*at, *(at + 1));
 
     // Search box.
     GroupBox1 = named(new QGroupBox(QStringLiteral("Search"), Panel2), "GroupBox1");

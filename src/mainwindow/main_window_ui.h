@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/click_label.h"
+#include "platform/secret_line_edit.h"
 
 class QAction;
 class QCheckBox;
@@ -46,7 +47,7 @@ struct MainWindowUi {
     QLabel* lblPw = nullptr;
     ClickLabel* lblURL = nullptr;
     QLineEdit* edtLogin = nullptr;
-    QLineEdit* edtPw = nullptr;
+    SecretLineEdit* edtPw = nullptr; // never hands the password to the primary selection
     QLineEdit* edtURL = nullptr;
     QPlainTextEdit* memoDscp = nullptr;
     QLineEdit* edtHide = nullptr; // the shown item's password in clear, never shown

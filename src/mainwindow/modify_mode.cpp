@@ -1,207 +1,283 @@
-// Modify mode: editing the selected item's login, password, URL and
-// description, and the commit that stores them.
-#include "mainwindow/tfrm_main.h"
+#include "mainwindow/modify_mode.h"
 
-#include "mainwindow/click_label.h"
-#include "mainwindow/tree_hooks.h"
-
+#include "mainwindow/password_mask.h"
 #include "platform/memo_text.h"
+#include "platform/secret_line_edit.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
-namespace {
-
-const QString kMask = QStringLiteral("******");
-const char kLineBreakMessage[] =
-    "A field cannot hold a line break: the info file keeps each field on one line. "
-    "Please change that field.";
-
-bool holdsLineBreak(const QString& text)
+ModifyMode::ModifyMode(Platform& platform, ItemStore& store, ModifyModeView& view, const ModifyControls& controls)
+    : platform_(platform)
+    , store_(store)
+    , view_(view)
+    , c_(controls)
 {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
-} // namespace
-
-void TfrmMain::cbModifyClick()
+void ModifyMode::cbModifyClick()
 {
-    if (cbModify->isChecked()) {
-        for (QLineEdit* field : {edtLogin, edtPw, edtURL})
-            field->setVisible(true);
-        memoDscp->setEnabled(true);
-        for (QLabel* label : {lblLogin, lblPw, static_cast<QLabel*>(lblURL)})
-            label->setVisible(false);
-        btnChg->setEnabled(true);
-        mnuEditItem->setEnabled(true);
-        for (QAction* a : {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear})
-            a->setEnabled(true);
+    if (c_.cbModify->isChecked()) {
+        if (state_ == State::Off)
+            state_ = State::On;
+        switchOn();
         return;
     }
-
-    const bool changed = edtLogin->text() != lblLogin->text() || edtPw->text() != lblPw->text()
-        || edtURL->text() != lblURL->text();
-    if (changed && askOnModifyOff_) {
-        if (platform_.messages.ask("Change the info anyway?")) {
-            if (commitEdit() == CommitResult::Refused) {
-                // The refusal has been shown; stay in modify mode so that the
-                // user can put the field right.
-                cbModify->setChecked(true);
-                return;
+    // Unticked by the user: the program sets the state first when it unticks.
+    if (state_ != State::Off) {
+        const bool changed = c_.edtLogin->text() != c_.lblLogin->text() || c_.edtPw->text() != c_.lblPw->text()
+            || c_.edtURL->text() != c_.lblURL->text();
+        if (changed) {
+            if (platform_.messages.ask("Change the info anyway?")) {
+                const Commit result = commit(false);
+                if (result == Commit::Refused) {
+                    // Stay in modify mode, for the user to put the field right.
+                    c_.cbModify->setChecked(true);
+                    return;
+                }
+                if (result == Commit::Stored)
+                    return; // the commit has left modify mode
+            } else {
+                c_.edtLogin->setText(c_.lblLogin->text());
+                c_.edtPw->setText(c_.lblPw->text());
+                c_.edtURL->setText(c_.lblURL->text());
             }
-        } else {
-            edtLogin->setText(lblLogin->text());
-            edtPw->setText(lblPw->text());
-            edtURL->setText(lblURL->text());
         }
+        state_ = State::Off;
     }
-    for (QLineEdit* field : {edtLogin, edtPw, edtURL})
+    switchOff();
+}
+
+void ModifyMode::switchOn()
+{
+    for (QLineEdit* field : {c_.edtLogin, static_cast<QLineEdit*>(c_.edtPw), c_.edtURL})
+        field->setVisible(true);
+    c_.memoDscp->setEnabled(true);
+    for (QLabel* label : {c_.lblLogin, c_.lblPw, c_.lblURL})
+        label->setVisible(false);
+    c_.btnChg->setEnabled(true);
+    c_.mnuEditItem->setEnabled(true);
+    for (QAction* a : c_.fieldEditActions)
+        a->setEnabled(true);
+}
+
+void ModifyMode::switchOff()
+{
+    for (QLineEdit* field : {c_.edtLogin, static_cast<QLineEdit*>(c_.edtPw), c_.edtURL})
         field->setVisible(false);
-    memoDscp->setEnabled(false);
-    for (QLabel* label : {lblLogin, lblPw, static_cast<QLabel*>(lblURL)})
+    c_.memoDscp->setEnabled(false);
+    for (QLabel* label : {c_.lblLogin, c_.lblPw, c_.lblURL})
         label->setVisible(true);
-    btnChg->setEnabled(false);
-    mnuEditItem->setEnabled(false);
-    for (QAction* a : {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear})
+    c_.btnChg->setEnabled(false);
+    c_.mnuEditItem->setEnabled(false);
+    for (QAction* a : c_.fieldEditActions)
         a->setEnabled(false);
-    refusedFields_.clear();
     // A commit may have given the item a login, a password or a URL.
-    updateCommandStates();
+    view_.modifyModeChanged();
 }
 
-void TfrmMain::leaveModifyModeQuietly()
+void ModifyMode::Label2Click()
 {
-    edtLogin->setText(lblLogin->text());
-    edtPw->setText(lblPw->text());
-    edtURL->setText(lblURL->text());
-    askOnModifyOff_ = false;
-    cbModify->setChecked(false);
-    askOnModifyOff_ = true;
+    if (c_.cbModify->isEnabled())
+        c_.cbModify->setChecked(!c_.cbModify->isChecked());
 }
 
-void TfrmMain::Label2Click()
+void ModifyMode::btnChgClick()
 {
-    if (cbModify->isEnabled())
-        cbModify->setChecked(!cbModify->isChecked());
+    commit(false);
 }
 
-TfrmMain::CommitResult TfrmMain::commitEdit()
+void ModifyMode::mnuEditItemClick()
 {
-    const int k = FindDetailByNode(treCntn->currentIndex());
-    if (k == 0)
-        return CommitResult::NoRecord;
+    btnChgClick();
+}
 
-    const bool passwordUnchanged = edtPw->text() == kMask;
-    // A typed or pasted line break is refused where it was typed; a value
-    // read from the file with one is written back as it was read.
+void ModifyMode::edtLoginExit()
+{
+    leaveField();
+}
+
+void ModifyMode::edtPwExit()
+{
+    leaveField();
+}
+
+void ModifyMode::edtURLExit()
+{
+    leaveField();
+}
+
+void ModifyMode::memoDscpExit()
+{
+    leaveField();
+}
+
+void ModifyMode::leaveField()
+{
+    // The fields are shown only in modify mode; leaving one because modify
+    // mode just ended is no edit.
+    if (isOn())
+        commit(isEditField(QApplication::focusWidget()));
+}
+
+bool ModifyMode::isEditField(const QWidget* widget) const
+{
+    return widget && (widget == c_.edtLogin || widget == c_.edtPw || widget == c_.edtURL || widget == c_.memoDscp);
+}
+
+void ModifyMode::passwordEntered()
+{
+    if (!isOn())
+        return;
+    // Later, for a click places the caret after the focus has come.
+    QTimer::singleShot(0, c_.edtPw, [this] {
+        if (c_.edtPw->hasFocus() && isOn())
+            c_.edtPw->selectForTypingOver();
+    });
+}
+
+bool ModifyMode::finishEdit()
+{
+    if (!isOn())
+        return true;
+    switch (commit(false)) {
+    case Commit::Stored:
+        return true;
+    case Commit::NothingToCommit:
+        // Ticked with no item selected: there was nothing to edit.
+        abandonEdit();
+        return true;
+    case Commit::Refused:
+        break;
+    }
+    return false;
+}
+
+void ModifyMode::abandonEdit()
+{
+    if (!isOn() && !c_.cbModify->isChecked())
+        return;
+    c_.edtLogin->setText(c_.lblLogin->text());
+    c_.edtPw->setText(c_.lblPw->text());
+    c_.edtURL->setText(c_.lblURL->text());
+    state_ = State::Off;
+    if (c_.cbModify->isChecked())
+        c_.cbModify->setChecked(false);
+    else
+        switchOff();
+}
+
+ModifyMode::Commit ModifyMode::commit(bool stayOn)
+{
+    // One gesture (a click on the tree after leaving the field, say) may
+    // commit twice; the user has been told once already.
+    const QStringList now = fields();
+    if (state_ == State::RefusalTold && now == refusedFields_)
+        return Commit::Refused;
+    const Commit result = commitOnce(stayOn);
+    // What the user changes after the message is a new attempt, even a field
+    // the refusal itself put back.
+    if (result == Commit::Refused)
+        refusedFields_ = now;
+    return result;
+}
+
+QStringList ModifyMode::fields() const
+{
+    return {c_.edtLogin->text(), c_.edtPw->text(), c_.edtURL->text(), c_.memoDscp->toPlainText()};
+}
+
+void ModifyMode::refused(const std::string& message)
+{
+    platform_.messages.inform(message);
+    state_ = State::RefusalTold;
+    // The next gesture is a new attempt, and is told again.
+    QMetaObject::invokeMethod(this, [this] {
+        if (state_ == State::RefusalTold)
+            state_ = State::On;
+    }, Qt::QueuedConnection);
+}
+
+std::string ModifyMode::firstRefusal(bool passwordUnchanged)
+{
+    // A typed or pasted line break is refused where it was typed, and the
+    // field shows its stored value again; a value read from the file with
+    // one is written back as it was read.
     const struct {
         QLineEdit* field;
         QLabel* shown;
-    } oneLineFields[] = {{edtLogin, lblLogin}, {edtPw, lblPw}, {edtURL, lblURL}};
-    bool lineBreak = false;
-    for (const auto& f : oneLineFields) {
-        if (f.field->text() != f.shown->text() && holdsLineBreak(f.field->text())) {
-            lineBreak = true;
-            f.field->setText(f.shown->text());
-        }
-    }
-    if (lineBreak) {
-        platform_.messages.inform(kLineBreakMessage);
-        return CommitResult::Refused;
-    }
-    // A character the files' code page has no bytes for would be stored as
-    // a stand-in: the field stays as typed, so that the user can change it.
-    const struct {
         const char* name;
-        QString text;
-    } typedFields[] = {{"Login Name", edtLogin->text()},
-                       {"Password", passwordUnchanged ? QString() : edtPw->text()},
-                       {"URL", edtURL->text()}};
+    } oneLineFields[] = {{c_.edtLogin, c_.lblLogin, "Login Name"},
+                         {c_.edtPw, c_.lblPw, "Password"},
+                         {c_.edtURL, c_.lblURL, "URL"}};
     std::string refusal;
-    for (const auto& f : typedFields) {
+    for (const auto& f : oneLineFields) {
+        const bool typed = f.field->text() != f.shown->text() && !(f.field == c_.edtPw && passwordUnchanged);
+        if (!typed)
+            continue;
+        const std::string fieldRefusal = typedLineRefusal(f.name, f.field->text());
+        if (fieldRefusal == RefusalMessage(Refusal::LineBreak))
+            f.field->setText(f.shown->text());
         if (refusal.empty())
-            refusal = unheldTextRefusal(f.name, f.text);
+            refusal = fieldRefusal;
     }
     if (refusal.empty())
-        refusal = unheldMemoRefusal("Description", *memoDscp);
-    if (!refusal.empty()) {
-        platform_.messages.inform(refusal);
-        return CommitResult::Refused;
+        refusal = unheldMemoRefusal("Description", *c_.memoDscp);
+    return refusal;
+}
+
+ModifyMode::Commit ModifyMode::commitOnce(bool stayOn)
+{
+    const int k = view_.selectedRecord();
+    if (k == 0)
+        return Commit::NothingToCommit;
+
+    const bool passwordUnchanged = c_.edtPw->text() == kPasswordMask;
+    if (const std::string refusal = firstRefusal(passwordUnchanged); !refusal.empty()) {
+        refused(refusal);
+        return Commit::Refused;
     }
 
-    const std::string login = fromUiText(edtLogin->text());
-    const std::string password = fromUiText(passwordUnchanged ? edtHide->text() : edtPw->text());
-    const StoreOutcome outcome = store_->commitItem(k, login, password, fromUiText(edtURL->text()),
-                                                    memoLines(), platform_.messages);
+    const std::string login = fromUiText(c_.edtLogin->text());
+    const std::string password = fromUiText(passwordUnchanged ? c_.edtHide->text() : c_.edtPw->text());
+    const StoreOutcome outcome = store_.commitItem(k, login, password, fromUiText(c_.edtURL->text()),
+                                                   memoLines(*c_.memoDscp), platform_.messages);
     if (!outcome) {
-        platform_.messages.inform(outcome.message());
         // An emptied field shows its stored value again; a refused
         // description stays as typed, so that the user can change the line
         // the message names.
         if (outcome.refusal == Refusal::EmptyField) {
             if (login.empty())
-                edtLogin->setText(lblLogin->text());
+                c_.edtLogin->setText(c_.lblLogin->text());
             if (password.empty())
-                edtPw->setText(lblPw->text());
+                c_.edtPw->setText(c_.lblPw->text());
         }
-        return CommitResult::Refused;
+        refused(outcome.message());
+        return Commit::Refused;
     }
 
-    const TDetail& record = store_->record(k);
-    lblLogin->setText(edtLogin->text());
-    edtHide->setText(toUiText(record.Password));
-    lblPw->setText(edtPw->text());
-    lblURL->setText(edtURL->text());
-    cbModify->setChecked(false);
-    return CommitResult::Stored;
-}
-
-void TfrmMain::btnChgClick()
-{
-    // The same fields are refused again for the same reason, and the user
-    // has been told once: leaving the field and then selecting another node
-    // would otherwise show the message twice.
-    const QStringList fields = {edtLogin->text(), edtPw->text(), edtURL->text(), memoDscp->toPlainText()};
-    if (cbModify->isChecked() && fields == refusedFields_)
-        return;
-    refusedFields_.clear();
-    if (commitEdit() == CommitResult::Refused)
-        refusedFields_ = fields;
-}
-
-void TfrmMain::mnuEditItemClick()
-{
-    btnChgClick();
-}
-
-// Leaving a field commits; the fields are visible only in modify mode, and
-// leaving one because modify mode just ended is no edit.
-void TfrmMain::edtLoginExit()
-{
-    if (cbModify->isChecked())
-        btnChgClick();
-}
-
-void TfrmMain::edtPwExit()
-{
-    if (cbModify->isChecked())
-        btnChgClick();
-}
-
-void TfrmMain::edtURLExit()
-{
-    if (cbModify->isChecked())
-        btnChgClick();
-}
-
-void TfrmMain::memoDscpExit()
-{
-    if (cbModify->isChecked())
-        btnChgClick();
+    const TDetail& record = store_.record(k);
+    c_.lblLogin->setText(c_.edtLogin->text());
+    c_.edtHide->setText(toUiText(record.Password));
+    c_.lblPw->setText(c_.edtPw->text());
+    c_.lblURL->setText(c_.edtURL->text());
+    if (stayOn) {
+        state_ = State::On;
+        view_.modifyModeChanged();
+    } else {
+        state_ = State::Off;
+        if (c_.cbModify->isChecked())
+            c_.cbModify->setChecked(false);
+        else
+            switchOff();
+    }
+    return Commit::Stored;
 }

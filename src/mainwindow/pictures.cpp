@@ -130,12 +130,19 @@ void drawMagnifier(QPainter& p, const QRectF& r)
 {
     const qreal lens = r.width() * 0.62;
     const QRectF glass(r.left() + 0.5, r.top() + 0.5, lens, lens);
-    p.setPen(QPen(QColor(60, 60, 70), 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(glass.center() + QPointF(lens * 0.38, lens * 0.38),
-               QPointF(r.right() - 1, r.bottom() - 1));
+    const QPointF handleFrom = glass.center() + QPointF(lens * 0.38, lens * 0.38);
+    const QPointF handleTo(r.right() - 1.5, r.bottom() - 1.5);
+    // A light rim under the dark strokes: on a dark button the handle and the
+    // ring would otherwise vanish and leave the glass a dot.
+    p.setPen(QPen(QColor(235, 235, 240), 5.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(handleFrom, handleTo);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(glass.adjusted(0.3, 0.3, -0.3, -0.3));
+    p.setPen(QPen(QColor(60, 60, 70), 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(handleFrom, handleTo);
     p.setPen(QPen(QColor(60, 60, 70), 1.6));
     p.setBrush(QColor(200, 230, 255));
-    p.drawEllipse(glass);
+    p.drawEllipse(glass.adjusted(1, 1, -1, -1));
 }
 
 } // namespace

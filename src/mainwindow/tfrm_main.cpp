@@ -4,12 +4,15 @@
 #include "items/clipboard_commands.h"
 #include "items/item_commands.h"
 #include "items/tfrm_add_item.h"
+#include "mainwindow/detail_view.h"
+#include "mainwindow/layout.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
 #include "mainwindow/tree_model.h"
 #include "platform/focused_button.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
+#include "platform/secret_line_edit.h"
 #include "platform/show_request.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
@@ -68,8 +71,8 @@ TfrmMain::~TfrmMain()
     // The children go after this body has run, and the tree reports what
     // happens to it while it goes: nothing of that may reach this window.
     treCntn->removalStarting = nullptr;
-    static_cast<ChangingSelectionModel*>(treCntn->selectionModel())->aboutToChange = nullptr;
-    auto* delegate = static_cast<LabelEditDelegate*>(treCntn->itemDelegate());
+    treCntn->changingSelection()->aboutToChange = nullptr;
+    LabelEditDelegate* delegate = treCntn->labelDelegate();
     delegate->committed = nullptr;
     delegate->closed = nullptr;
     treeModel_->imageIndex = nullptr;
@@ -82,26 +85,31 @@ TfrmMain::~TfrmMain()
         field->removeEventFilter(this);
     cbModify->disconnect(this);
     cbShowPw->disconnect(this);
+    treCntn->changingSelection()->disconnect(this);
 }
 
 // ---- Construction ----------------------------------------------------------
 
-// The tree shows the store through a model, with our own selection model
-// so that the window hears of a change before it is made.
+// The tree shows the store through a model; its selection model lets the
+// window hear of a change before it is made.
 void TfrmMain::buildTree()
 {
     treeModel_ = std::make_unique<TreeModel>(*store_);
     treeModel_->imageIndex = [this](const QModelIndex& node) { return treCntnGetImageIndex(node); };
     treCntn->setModel(treeModel_.get());
-    QItemSelectionModel* stock = treCntn->selectionModel();
-    treCntn->setSelectionModel(new ChangingSelectionModel(treeModel_.get(), treCntn));
-    delete stock;
 }
 
 // The parts that own the commands on the items, the search box and the
 // tools, with every modal window they show: made once, here.
 void TfrmMain::buildParts()
 {
+    detailView_ = std::make_unique<DetailView>(*this, *store_, *treeModel_);
+    modifyMode_ = std::make_unique<ModifyMode>(
+        platform_, *store_, static_cast<ModifyModeView&>(*this),
+        ModifyControls{cbModify, btnChg, mnuEditItem, edtLogin, edtPw, edtURL, edtHide, lblLogin, lblPw, lblURL,
+                       memoDscp, {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear}});
+    groupCommands_ = std::make_unique<GroupCommands>(platform_, *store_, *treeModel_, *treCntn,
+                                                     static_cast<GroupView&>(*this));
     generatorAndHelp_ = std::make_unique<GeneratorAndHelp>(platform_, this);
     itemCommands_ = std::make_unique<ItemCommands>(platform_, *store_, static_cast<ItemView&>(*this), this);
     TfrmPwGen* generator = generatorAndHelp_->frmPwGen;
@@ -130,15 +138,18 @@ void TfrmMain::connectHandlers()
     ItemCommands* items = itemCommands_.get();
     ClipboardCommands* clipboard = clipboardCommands_.get();
     SearchBox* search = searchBox_.get();
+    ModifyMode* modify = modifyMode_.get();
+    GroupCommands* groups = groupCommands_.get();
+    DetailView* detail = detailView_.get();
 
-    onClick(btnAddGrp, this, &TfrmMain::btnAddGrpClick);
-    onClick(btnEditGrp, this, &TfrmMain::btnEditGrpClick);
-    onClick(btnDelGrp, this, &TfrmMain::btnDelGrpClick);
+    onClick(btnAddGrp, groups, &GroupCommands::btnAddGrpClick);
+    onClick(btnEditGrp, groups, &GroupCommands::btnEditGrpClick);
+    onClick(btnDelGrp, groups, &GroupCommands::btnDelGrpClick);
     onClick(btnAddItem, items, &ItemCommands::btnAddItemClick);
     onClick(btnDelItem, items, &ItemCommands::btnDelItemClick);
-    onClick(btnChg, this, &TfrmMain::btnChgClick);
-    onClick(Label2, this, &TfrmMain::Label2Click);
-    onClick(Label3, this, &TfrmMain::Label3Click);
+    onClick(btnChg, modify, &ModifyMode::btnChgClick);
+    onClick(Label2, modify, &ModifyMode::Label2Click);
+    onClick(Label3, detail, &DetailView::Label3Click);
     onClick(lblURL, clipboard, &ClipboardCommands::lblURLClick);
     onClick(btnLgnCpy, clipboard, &ClipboardCommands::btnLgnCpyClick);
     onClick(btnPwCpy, clipboard, &ClipboardCommands::btnPwCpyClick);
@@ -146,24 +157,24 @@ void TfrmMain::connectHandlers()
     onClick(btnSearch, search, &SearchBox::btnSearchClick);
     onClick(btnPrev, search, &SearchBox::btnPrevClick);
     onClick(btnNext, search, &SearchBox::btnNextClick);
-    connect(cbModify, &QCheckBox::toggled, this, [this] { run([&] { cbModifyClick(); }); });
-    connect(cbShowPw, &QCheckBox::toggled, this, [this] { run([&] { cbShowPwClick(); }); });
+    connect(cbModify, &QCheckBox::toggled, this, [this, modify] { run([&] { modify->cbModifyClick(); }); });
+    connect(cbShowPw, &QCheckBox::toggled, this, [this, detail] { run([&] { detail->cbShowPwClick(); }); });
 
     onClick(mnuChgPw, changePassword_.get(), &ChangePasswordCommand::mnuChgPwClick);
     onClick(mnuXptPw, exportCommand_.get(), &ExportCommand::mnuXptPwClick);
     onClick(mnuPwGen, generatorAndHelp_.get(), &GeneratorAndHelp::mnuPwGenClick);
     onClick(mnuExit, this, &TfrmMain::mnuExitClick);
-    onClick(mnuAddGroup, this, &TfrmMain::mnuAddGroupClick);
-    onClick(mnuEditName, this, &TfrmMain::mnuEditNameClick);
-    onClick(mnuDelGroup, this, &TfrmMain::mnuDelGroupClick);
+    onClick(mnuAddGroup, groups, &GroupCommands::mnuAddGroupClick);
+    onClick(mnuEditName, groups, &GroupCommands::mnuEditNameClick);
+    onClick(mnuDelGroup, groups, &GroupCommands::mnuDelGroupClick);
     onClick(mnuManual, generatorAndHelp_.get(), &GeneratorAndHelp::mnuManualClick);
     onClick(mnuFAQ, generatorAndHelp_.get(), &GeneratorAndHelp::mnuFAQClick);
     onClick(mnuAbout, generatorAndHelp_.get(), &GeneratorAndHelp::mnuAboutClick);
-    onClick(mnuAddGrp, this, &TfrmMain::mnuAddGrpClick);
-    onClick(mnuEditGrp, this, &TfrmMain::mnuEditGrpClick);
-    onClick(mnuDelGrp, this, &TfrmMain::mnuDelGrpClick);
+    onClick(mnuAddGrp, groups, &GroupCommands::mnuAddGrpClick);
+    onClick(mnuEditGrp, groups, &GroupCommands::mnuEditGrpClick);
+    onClick(mnuDelGrp, groups, &GroupCommands::mnuDelGrpClick);
     onClick(mnuAddItem, items, &ItemCommands::mnuAddItemClick);
-    onClick(mnuEditItem, this, &TfrmMain::mnuEditItemClick);
+    onClick(mnuEditItem, modify, &ModifyMode::mnuEditItemClick);
     onClick(mnuDelItem, items, &ItemCommands::mnuDelItemClick);
     onClick(mnuLoginCopy, clipboard, &ClipboardCommands::mnuLoginCopyClick);
     onClick(mnuLoginPaste, clipboard, &ClipboardCommands::mnuLoginPasteClick);
@@ -209,8 +220,15 @@ void TfrmMain::connectHandlers()
     // The tree: before and after a change of the current node, pictures,
     // and the end of an in-place edit.
     treCntn->removalStarting = [this] { onRowsAboutToBeRemoved(); };
+    // The search's hits follow the records they name.
+    connect(treeModel_.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this, search](const QModelIndex& parent, int first, int last) {
+                for (int row = last; parent.isValid() && row >= first; --row)
+                    search->recordRemoved(FindDetailByNode(treeModel_->index(row, 0, parent)));
+            });
+    connect(treeModel_.get(), &QAbstractItemModel::modelReset, this, [search] { search->clearHits(); });
     connect(treeModel_.get(), &QAbstractItemModel::rowsRemoved, this, [this] { onRowsRemoved(); });
-    auto* selection = static_cast<ChangingSelectionModel*>(treCntn->selectionModel());
+    ChangingSelectionModel* selection = treCntn->changingSelection();
     selection->aboutToChange = [this](const QModelIndex& next) { return onCurrentAboutToChange(next); };
     connect(selection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { onCurrentChanged(current); });
@@ -223,12 +241,10 @@ void TfrmMain::connectHandlers()
             [this](const QModelIndex& node) { run([&] { treCntnExpanded(node); }); });
     connect(treCntn, &QTreeView::collapsed, this,
             [this](const QModelIndex& node) { run([&] { treCntnCollapsed(node); }); });
-    auto* delegate = static_cast<LabelEditDelegate*>(treCntn->itemDelegate());
-    delegate->committed = [this](const QModelIndex& index, const QString& text) {
-        onLabelEditCommitted(index, text);
-    };
-    delegate->closed = [this](const QModelIndex& index, bool committed) {
-        onLabelEditClosed(index, committed);
+    LabelEditDelegate* delegate = treCntn->labelDelegate();
+    delegate->committed = [groups](const QModelIndex&, const QString& text) { groups->labelEditCommitted(text); };
+    delegate->closed = [groups](const QModelIndex& index, bool committed) {
+        groups->labelEditClosed(index, committed);
     };
 }
 
@@ -307,21 +323,17 @@ void TfrmMain::mnuExitAppClick()
 
 void TfrmMain::FormClose()
 {
-    if (cbModify->isChecked()) {
-        run([&] { btnChgClick(); });
-        if (cbModify->isChecked())
-            leaveModifyModeQuietly();
-    }
+    bool stored = false;
+    run([&] { stored = modifyMode_->finishEdit(); });
+    if (!stored)
+        modifyMode_->abandonEdit();
     RemoveTrayIcon();
 }
 
 void TfrmMain::FormCloseQuery(bool& CanClose)
 {
     // An edit the file cannot keep stays on screen, for the user to put right.
-    if (cbModify->isChecked()) {
-        btnChgClick();
-        CanClose = !cbModify->isChecked();
-    }
+    CanClose = modifyMode_->finishEdit();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -374,29 +386,153 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel2 && event->type() == QEvent::Resize) {
         run([&] { Panel2Resize(); });
-    } else if (watched == edtPw && event->type() == QEvent::FocusIn && cbModify->isChecked()) {
-        // Typing replaces the whole password, the mask included. Later, for a
-        // click places the caret after the focus has come.
-        QTimer::singleShot(0, edtPw, [this] {
-            if (edtPw->hasFocus() && cbModify->isChecked())
-                edtPw->selectAll();
-        });
+    } else if (watched == edtPw && event->type() == QEvent::FocusIn) {
+        // Typing replaces the whole password, the mask included.
+        modifyMode_->passwordEntered();
     } else if (event->type() == QEvent::FocusOut) {
         // Only a move to another control of this window counts as leaving the
         // field: not a message box, another program or the field's pop-up.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             if (watched == edtLogin)
-                run([&] { edtLoginExit(); });
+                run([&] { modifyMode_->edtLoginExit(); });
             else if (watched == edtPw)
-                run([&] { edtPwExit(); });
+                run([&] { modifyMode_->edtPwExit(); });
             else if (watched == edtURL)
-                run([&] { edtURLExit(); });
+                run([&] { modifyMode_->edtURLExit(); });
             else if (watched == memoDscp)
-                run([&] { memoDscpExit(); });
+                run([&] { modifyMode_->memoDscpExit(); });
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- The tree -----------------------------------------------------------------
+
+bool TfrmMain::onCurrentAboutToChange(const QModelIndex& next)
+{
+    if (buildingTree_)
+        return true;
+    if (removingRows_ > 0) {
+        // The node that is still current is being deleted, and its record
+        // with it: an edit in progress has nowhere to go.
+        changingRan_ = true;
+        groupCommands_->OldNodeText = fromUiText(treeModel_->text(next));
+        modifyMode_->abandonEdit();
+        return true;
+    }
+    bool allowChange = true;
+    run([&] { treCntnChanging(next, allowChange); });
+    changingRan_ = allowChange;
+    return allowChange;
+}
+
+void TfrmMain::onCurrentChanged(const QModelIndex& current)
+{
+    if (buildingTree_)
+        return;
+    if (removingRows_ > 0) {
+        // Show the new node once the deleted one is gone: until then its
+        // neighbours stand at their old places and would find the wrong records.
+        changeDuringRemoval_ = true;
+        changingRan_ = false;
+        return;
+    }
+    if (!changingRan_) {
+        groupCommands_->OldNodeText = fromUiText(treeModel_->text(current));
+        modifyMode_->abandonEdit();
+    }
+    changingRan_ = false;
+    run([&] { treCntnChange(current); });
+}
+
+void TfrmMain::onRowsAboutToBeRemoved()
+{
+    ++removingRows_;
+}
+
+void TfrmMain::onRowsRemoved()
+{
+    if (removingRows_ > 0)
+        --removingRows_;
+    if (removingRows_ > 0 || !changeDuringRemoval_)
+        return;
+    changeDuringRemoval_ = false;
+    const QModelIndex current = treCntn->currentIndex();
+    if (current.isValid() && !treCntn->selectionModel()->isSelected(current))
+        treCntn->selectionModel()->select(current, QItemSelectionModel::Select);
+    run([&] { treCntnChange(current); });
+}
+
+void TfrmMain::treCntnChanging(const QModelIndex& node, bool& AllowChange)
+{
+    // A refused commit has been explained; the node stays, so that what was
+    // typed is not lost and the user can put it right.
+    if (!modifyMode_->finishEdit()) {
+        AllowChange = false;
+        return;
+    }
+    groupCommands_->OldNodeText = fromUiText(treeModel_->text(node));
+}
+
+void TfrmMain::treCntnChange(const QModelIndex& node)
+{
+    detailView_->treCntnChange(node);
+}
+
+int TfrmMain::treCntnGetImageIndex(const QModelIndex& node) const
+{
+    if (TreeModel::isGroup(node))
+        return treCntn->isExpanded(node) ? 2 : 0;
+    return 1;
+}
+
+int TfrmMain::treCntnGetSelectedIndex(const QModelIndex& node) const
+{
+    return treCntnGetImageIndex(node);
+}
+
+void TfrmMain::treCntnCollapsed(const QModelIndex&)
+{
+    treCntn->viewport()->update(); // the folder's picture closes
+}
+
+void TfrmMain::treCntnExpanded(const QModelIndex&)
+{
+    treCntn->viewport()->update(); // the folder's picture opens
+}
+
+QModelIndex TfrmMain::selectedNode() const
+{
+    const QModelIndex node = treCntn->currentIndex();
+    return node.isValid() && treCntn->selectionModel()->isSelected(node) ? node : QModelIndex();
+}
+
+void TfrmMain::updateCommandStates()
+{
+    detailView_->updateCommandStates(selectedNode());
+}
+
+void TfrmMain::modifyModeChanged()
+{
+    updateCommandStates();
+}
+
+void TfrmMain::selectedGroupRenamed(const QModelIndex& node)
+{
+    detailView_->showNodeStatus(node);
+}
+
+// ---- Layout ----------------------------------------------------------------------
+
+void TfrmMain::FormResize()
+{
+    keepMinimumSize(*this, Splitter1);
+}
+
+void TfrmMain::Panel2Resize()
+{
+    layOutPanel2(*this);
 }
 
 // ---- Data --------------------------------------------------------------------
@@ -477,7 +613,4 @@ QString TfrmMain::statusText() const
     return statusPanel->text();
 }
 
-void TfrmMain::setStatusText(const QString& text)
-{
-    statusPanel->setText(text);
-}
+

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "items/item_view.h"
+#include "mainwindow/group_commands.h"
 #include "mainwindow/main_window_ui.h"
+#include "mainwindow/modify_mode.h"
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "storage/item_tables.h"
@@ -19,6 +21,7 @@ class ItemStore;
 
 class ChangePasswordCommand;
 class ClipboardCommands;
+class DetailView;
 class ExportCommand;
 class GeneratorAndHelp;
 class ItemCommands;
@@ -30,11 +33,17 @@ class TreeModel;
 // The controls (made by MainWindowUi) and handlers are public under their
 // own names, so that the tests reach them as a maintainer reads them in a
 // behaviour description.
-// The item, clipboard, search, export, generator/help and change-password
-// commands are parts of their own, made with the window and reached
-// through the accessors below; the window answers them through ItemView
-// and SearchView.
-class TfrmMain : public QMainWindow, public MainWindowUi, private ItemView, private SearchView {
+// Modify mode, the groups, the detail panel, the item, clipboard, search,
+// export, generator/help and change-password commands are parts of their
+// own, made with the window and reached through the accessors below; the
+// window answers them through narrow views of itself, and routes the
+// tree's word before and after a change of node to them.
+class TfrmMain : public QMainWindow,
+                 public MainWindowUi,
+                 private ItemView,
+                 private SearchView,
+                 private ModifyModeView,
+                 private GroupView {
     Q_OBJECT
 public:
     // Creating the window loads the info file from `dataDir`.
@@ -43,6 +52,9 @@ public:
     ~TfrmMain() override;
 
     // ---- Parts that own the other commands, and their windows ---------
+    ModifyMode& modifyMode() { return *modifyMode_; }
+    GroupCommands& groupCommands() { return *groupCommands_; }
+    DetailView& detailView() { return *detailView_; }
     ItemCommands& itemCommands() { return *itemCommands_; }
     ClipboardCommands& clipboardCommands() { return *clipboardCommands_; }
     SearchBox& searchBox() { return *searchBox_; }
@@ -64,7 +76,7 @@ public:
     void mnuExitClick();
     void mnuExitAppClick();
 
-    // ---- Tree and detail view (mainwindow/tree_view.cpp) --------------
+    // ---- The tree ------------------------------------------------------
     // Clearing AllowChange keeps the old node selected.
     void treCntnChanging(const QModelIndex& node, bool& AllowChange);
     void treCntnChange(const QModelIndex& node);
@@ -72,33 +84,8 @@ public:
     int treCntnGetSelectedIndex(const QModelIndex& node) const;
     void treCntnCollapsed(const QModelIndex& node);
     void treCntnExpanded(const QModelIndex& node);
-    void cbShowPwClick();
-    void Label3Click();
 
-    // ---- Modify mode (mainwindow/modify_mode.cpp) ---------------------
-    void cbModifyClick();
-    void Label2Click();
-    void btnChgClick();
-    void mnuEditItemClick();
-    void edtLoginExit();
-    void edtPwExit();
-    void edtURLExit();
-    void memoDscpExit();
-
-    // ---- Groups (mainwindow/groups.cpp) -------------------------------
-    void btnAddGrpClick();
-    void btnEditGrpClick();
-    void btnDelGrpClick();
-    void mnuAddGrpClick();
-    void mnuEditGrpClick();
-    void mnuDelGrpClick();
-    void mnuAddGroupClick();
-    void mnuEditNameClick();
-    void mnuDelGroupClick();
-    // The user ended the in-place editing of `node`'s label with `text`.
-    void treCntnEdited(const QModelIndex& node, const QString& text);
-
-    // ---- Layout (mainwindow/layout.cpp) -------------------------------
+    // ---- Layout ---------------------------------------------------------
     void FormResize();
     void Panel2Resize();
 
@@ -114,16 +101,13 @@ public:
     // The record of an item node (1 .. DetailCount), or 0 when none matches.
     int FindDetailByNode(const QModelIndex& node) const;
     // The node the tree shows as selected; none after a click on empty space.
-    QModelIndex selectedNode() const;
+    QModelIndex selectedNode() const override;
     // Selects the node of record `recordIndex`, with the usual selection steps.
     void SelectDetailNode(int recordIndex) override;
     // The text of the status bar's one panel.
     QString statusText() const;
     Platform& platform() { return platform_; }
     const QString& dataDir() const { return dataDir_; }
-
-    // Text of the node that last became selected.
-    std::string OldNodeText;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -137,30 +121,19 @@ private:
     void buildTree();
     void buildParts();
     void connectHandlers();
-    void setStatusText(const QString& text);
     // Runs a handler so that a failure ends it with the error box.
     template <typename F> void run(F&& handler) { guarded(platform_.messages, std::forward<F>(handler)); }
 
-    // What a commit of the detail fields did.
-    enum class CommitResult { Stored, NoRecord, Refused };
-    CommitResult commitEdit();
-    std::vector<std::string> memoLines() const;
-    void setMemoLines(const std::vector<std::string>& lines);
-    // Leaves modify mode without storing: the fields show the labels again.
-    void leaveModifyModeQuietly();
     // Tree hooks: before and after the selected node changes.
     bool onCurrentAboutToChange(const QModelIndex& next);
     void onCurrentChanged(const QModelIndex& current);
     void onRowsAboutToBeRemoved();
     void onRowsRemoved();
-    // In-place label editing, reported by the tree's delegate.
-    void onLabelEditCommitted(const QModelIndex& index, const QString& text);
-    void onLabelEditClosed(const QModelIndex& index, bool committed);
-    void removeNodeWithoutGroup(const QModelIndex& node);
-    void setEnabledForSelection(bool itemSelected);
-    // The enabled states for the selected node and the values it stores.
     void updateCommandStates();
-    void showNodeStatus(const QModelIndex& node);
+
+    // What modify mode and the group commands ask of the window.
+    void modifyModeChanged() override;
+    void selectedGroupRenamed(const QModelIndex& node) override;
 
     // What the item commands ask of the tree.
     int selectedGroup() const override;
@@ -176,6 +149,9 @@ private:
     std::unique_ptr<ItemStore> store_;
     // Goes before the store it watches; the view lets go of it when it goes.
     std::unique_ptr<TreeModel> treeModel_;
+    std::unique_ptr<DetailView> detailView_;
+    std::unique_ptr<ModifyMode> modifyMode_;
+    std::unique_ptr<GroupCommands> groupCommands_;
     std::unique_ptr<ItemCommands> itemCommands_;
     std::unique_ptr<ClipboardCommands> clipboardCommands_;
     std::unique_ptr<SearchBox> searchBox_;
@@ -190,8 +166,5 @@ private:
     bool changingRan_ = false;     // treCntnChanging ran for the coming change
     int removingRows_ = 0;         // a node is being deleted
     bool changeDuringRemoval_ = false;
-    bool askOnModifyOff_ = true;   // cbModifyClick may ask its question
     bool frameAdjusted_ = false;
-    QString pendingLabelText_;     // text of the in-place edit being closed
-    QStringList refusedFields_;    // the fields as they stood when a commit was last refused
 };

@@ -11,6 +11,9 @@
 // edit of the node that is still current) and needs to know when a change
 // comes from a node being deleted (then the old node is going away and its
 // neighbours still stand at their old places).
+class ChangingSelectionModel;
+class LabelEditDelegate;
+
 class TreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -20,6 +23,12 @@ public:
     // node away from them.
     std::function<void()> removalStarting;
 
+    // Every model gets a selection model that tells before a change.
+    void setModel(QAbstractItemModel* model) override;
+    ChangingSelectionModel* changingSelection() const { return changingSelection_; }
+    void setLabelDelegate(LabelEditDelegate* delegate);
+    LabelEditDelegate* labelDelegate() const { return labelDelegate_; }
+
 protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
     {
@@ -27,6 +36,13 @@ protected:
             removalStarting();
         QTreeView::rowsAboutToBeRemoved(parent, start, end);
     }
+    // The node that has the keyboard is the selected node: Tab into the tree
+    // makes one current, and commands act on the selected one.
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    ChangingSelectionModel* changingSelection_ = nullptr;
+    LabelEditDelegate* labelDelegate_ = nullptr;
 };
 
 // Tells the window which node is about to become current, before the

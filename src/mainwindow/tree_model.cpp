@@ -3,7 +3,9 @@
 #include "mainwindow/pictures.h"
 #include "platform/text.h"
 
-// An item's internal id is its group's position plus one; a group's is 0.
+#include <algorithm>
+
+// A group node's internal id is 0; an item node's is its group's id.
 
 namespace {
 
@@ -26,6 +28,7 @@ TreeModel::TreeModel(ItemStore& store, QObject* parent)
     , store_(store)
 {
     store_.setObserver(this);
+    renumberGroups();
 }
 
 TreeModel::~TreeModel()
@@ -43,11 +46,24 @@ QModelIndex TreeModel::itemNode(int g, int p) const
     return index(p, 0, groupNode(g));
 }
 
-int TreeModel::groupOf(const QModelIndex& node)
+int TreeModel::groupOf(const QModelIndex& node) const
 {
     if (!node.isValid())
         return -1;
-    return node.internalId() == 0 ? node.row() : int(node.internalId() - 1);
+    return node.internalId() == 0 ? node.row() : groupRow(node.internalId());
+}
+
+int TreeModel::groupRow(quintptr id) const
+{
+    const auto at = std::lower_bound(groupIds_.begin(), groupIds_.end(), id);
+    return at != groupIds_.end() && *at == id ? int(at - groupIds_.begin()) : -1;
+}
+
+void TreeModel::renumberGroups()
+{
+    groupIds_.clear();
+    for (int g = 0; g < store_.groupCount(); ++g)
+        groupIds_.push_back(nextGroupId_++);
 }
 
 int TreeModel::recordOf(const QModelIndex& node) const
@@ -72,6 +88,7 @@ QModelIndex TreeModel::addUnnamedGroup(const QString& text)
     beginInsertRows({}, g, g);
     hasUnnamedGroup_ = true;
     unnamedGroupText_ = text;
+    groupIds_.push_back(nextGroupId_++);
     endInsertRows();
     return groupNode(g);
 }
@@ -98,6 +115,7 @@ void TreeModel::removeUnnamedGroup()
     beginRemoveRows({}, g, g);
     hasUnnamedGroup_ = false;
     unnamedGroupText_.clear();
+    groupIds_.pop_back();
     endRemoveRows();
 }
 
@@ -107,14 +125,13 @@ QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) con
         return {};
     if (!parent.isValid())
         return createIndex(row, 0, quintptr(0));
-    return createIndex(row, 0, quintptr(parent.row() + 1));
+    return createIndex(row, 0, groupIds_[size_t(parent.row())]);
 }
 
 QModelIndex TreeModel::parent(const QModelIndex& child) const
 {
-    if (!isItem(child))
-        return {};
-    return createIndex(groupOf(child), 0, quintptr(0));
+    const int g = isItem(child) ? groupRow(child.internalId()) : -1;
+    return g < 0 ? QModelIndex() : createIndex(g, 0, quintptr(0));
 }
 
 int TreeModel::rowCount(const QModelIndex& parent) const
@@ -167,6 +184,7 @@ void TreeModel::storeAboutToReload()
 
 void TreeModel::storeReloaded()
 {
+    renumberGroups();
     endResetModel();
 }
 
@@ -177,6 +195,7 @@ void TreeModel::groupAboutToBeAdded(int g)
     if (namingUnnamedGroup_)
         return;
     beginInsertRows({}, g, g);
+    groupIds_.insert(groupIds_.begin() + g, nextGroupId_++);
 }
 
 void TreeModel::groupAdded(int g)
@@ -197,8 +216,9 @@ void TreeModel::groupAboutToBeRemoved(int g)
     beginRemoveRows({}, g, g);
 }
 
-void TreeModel::groupRemoved(int)
+void TreeModel::groupRemoved(int g)
 {
+    groupIds_.erase(groupIds_.begin() + g);
     endRemoveRows();
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // The groups and items of the store as the rows of the tree: groups at the
 // top, each group's items under it, in the store's order. The rows are read
@@ -25,7 +26,7 @@ public:
     static bool isItem(const QModelIndex& node) { return node.isValid() && node.internalId() != 0; }
     static bool isGroup(const QModelIndex& node) { return node.isValid() && node.internalId() == 0; }
     // The group a node is or belongs to; -1 for none.
-    static int groupOf(const QModelIndex& node);
+    int groupOf(const QModelIndex& node) const;
     // The record an item node shows, or 0.
     int recordOf(const QModelIndex& node) const;
     // The text a node shows.
@@ -62,7 +63,16 @@ private:
     void itemRemoved(int g, int p) override;
     void itemChanged(int g, int p) override;
 
+    // The group of the id an item node carries; -1 when it is gone.
+    int groupRow(quintptr id) const;
+    void renumberGroups();
+
     ItemStore& store_;
+    // One id per group row, the unnamed row's last. Groups are only ever
+    // appended or removed, so the ids stand in rising order; an item node
+    // carries its group's id, which stays when an earlier group goes.
+    std::vector<quintptr> groupIds_;
+    quintptr nextGroupId_ = 1;
     bool hasUnnamedGroup_ = false;
     bool namingUnnamedGroup_ = false; // the store is adding the unnamed group's row
     QString unnamedGroupText_;

@@ -1,4 +1,6 @@
 #include "platform/text.h"
+
+#include "storage/item_rules.h"
 #include "platform/text_codec.h"
 
 #include <QStringDecoder>
@@ -453,4 +455,11 @@ std::string unheldTextRefusal(const char* fieldName, const QString& text)
                           "cannot keep. Please change that field.")
         .arg(QLatin1String(fieldName), shown, textCodePageName())
         .toStdString();
+}
+
+std::string typedLineRefusal(const char* fieldName, const QString& text)
+{
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return RefusalMessage(Refusal::LineBreak);
+    return unheldTextRefusal(fieldName, text);
 }

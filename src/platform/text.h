@@ -42,3 +42,6 @@ std::size_t storedCharacterLength(std::string_view bytes);
 // (never stored as "?"); empty when it can hold them all. For the message
 // boxes, which take UTF-8.
 std::string unheldTextRefusal(const char* fieldName, const QString& text);
+// The refusal of a one-line field as typed: a line break, else a character
+// the code page cannot keep; empty when the text can be stored.
+std::string typedLineRefusal(const char* fieldName, const QString& text);

@@ -22,6 +22,9 @@ const char* RefusalMessage(Refusal refusal)
     case Refusal::UnstorableDescriptionLine:
         return "A description line cannot read \"</Dscp>\": the info file uses that line to end the "
                "description. Please change that line.";
+    case Refusal::LineBreak:
+        return "A field cannot hold a line break: it shows one line only, so the rest would stay unseen. "
+               "Please change that field.";
     case Refusal::FieldTooLong:
         return "A field or description cannot be longer than 1 MiB (1,048,576 bytes). "
                "Please shorten it.";

@@ -18,6 +18,9 @@ enum class Refusal {
     None,
     EmptyField,                // no title, login or password: the reader would drop the item
     UnstorableDescriptionLine, // a line the reader takes for the description's end
+    // typed or pasted into a field shown on one line; the file would keep
+    // it, so a value read with one is written back as read
+    LineBreak,
     FieldTooLong,
     ItemTableFull,
     GroupTableFull,

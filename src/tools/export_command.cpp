@@ -26,8 +26,9 @@ QString exportFolder(const QString& lastExport, const QString& dataDir)
     if (!lastExport.isEmpty())
         candidates << QFileInfo(lastExport).absolutePath();
     candidates << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) << QDir::homePath();
+    // A documents folder that was never made is no place to start.
     for (const QString& folder : candidates) {
-        if (!folder.isEmpty() && QDir(folder).canonicalPath() != data)
+        if (!folder.isEmpty() && QDir(folder).exists() && QDir(folder).canonicalPath() != data)
             return folder;
     }
     return QDir::rootPath();

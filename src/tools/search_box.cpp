@@ -44,36 +44,80 @@ void SearchBox::btnSearchClick()
     for (int n = 0; n < SearchHitCount; ++n)
         SearchHits[size_t(n) + 1] = hits[size_t(n)];
 
-    controls_.btnPrev->setEnabled(false);
     SearchHitPos = 1;
-    controls_.btnNext->setEnabled(SearchHitCount > 1);
-    controls_.lblResult->setText(SearchHitCount == 0 ? QStringLiteral("0/0")
-                                           : QStringLiteral("1/%1").arg(SearchHitCount));
+    atGap_ = false;
+    showPosition();
     if (SearchHitCount > 0)
         view_.SelectDetailNode(SearchHits[1]);
 }
 
 void SearchBox::btnPrevClick()
 {
-    if (SearchHitPos <= 1 || SearchHitPos > SearchHitCount)
+    // From a gap, the hit before it is the one before the removed one.
+    const int to = atGap_ ? SearchHitPos : SearchHitPos - 1;
+    if (to < 1 || to > SearchHitCount)
         return;
-    --SearchHitPos;
-    if (SearchHitPos == 1)
-        controls_.btnPrev->setEnabled(false);
-    controls_.btnNext->setEnabled(true);
-    controls_.lblResult->setText(QStringLiteral("%1/%2").arg(SearchHitPos).arg(SearchHitCount));
-    // A stored hit that no longer names an item in use selects nothing.
+    SearchHitPos = to;
+    atGap_ = false;
+    showPosition();
     view_.SelectDetailNode(SearchHits[size_t(SearchHitPos)]);
 }
 
 void SearchBox::btnNextClick()
 {
-    if (SearchHitPos < 1 || SearchHitPos >= SearchHitCount)
+    if (SearchHitPos < 0 || SearchHitPos >= SearchHitCount)
         return;
     ++SearchHitPos;
-    if (SearchHitPos == SearchHitCount)
-        controls_.btnNext->setEnabled(false);
-    controls_.btnPrev->setEnabled(true);
-    controls_.lblResult->setText(QStringLiteral("%1/%2").arg(SearchHitPos).arg(SearchHitCount));
+    atGap_ = false;
+    showPosition();
     view_.SelectDetailNode(SearchHits[size_t(SearchHitPos)]);
+}
+
+void SearchBox::showPosition()
+{
+    controls_.btnPrev->setEnabled(atGap_ ? SearchHitPos >= 1 : SearchHitPos > 1);
+    controls_.btnNext->setEnabled(SearchHitPos < SearchHitCount);
+    controls_.lblResult->setText(SearchHitCount == 0 ? QStringLiteral("0/0")
+                                                     : QStringLiteral("%1/%2").arg(SearchHitPos).arg(SearchHitCount));
+}
+
+void SearchBox::recordRemoved(int k)
+{
+    if (SearchHitPos < 0)
+        return; // no search yet
+    int kept = 0;
+    int keptBeforePos = 0;
+    bool removedAtPos = false;
+    for (int n = 1; n <= SearchHitCount; ++n) {
+        const int hit = SearchHits[size_t(n)];
+        if (hit == k) {
+            removedAtPos = removedAtPos || (n == SearchHitPos && !atGap_);
+            continue;
+        }
+        SearchHits[size_t(++kept)] = hit > k ? hit - 1 : hit;
+        if (n < SearchHitPos || (n == SearchHitPos && atGap_))
+            ++keptBeforePos;
+    }
+    if (kept == SearchHitCount)
+        return;
+    SearchHitCount = kept;
+    if (removedAtPos) {
+        SearchHitPos = keptBeforePos;
+        atGap_ = true;
+    } else {
+        SearchHitPos = atGap_ ? keptBeforePos : keptBeforePos + 1;
+        if (SearchHitPos > SearchHitCount)
+            SearchHitPos = SearchHitCount;
+    }
+    showPosition();
+}
+
+void SearchBox::clearHits()
+{
+    SearchHitCount = 0;
+    SearchHitPos = -1;
+    atGap_ = false;
+    controls_.btnPrev->setEnabled(false);
+    controls_.btnNext->setEnabled(false);
+    controls_.lblResult->clear();
 }

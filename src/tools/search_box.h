@@ -38,12 +38,23 @@ public:
     void btnPrevClick();
     void btnNextClick();
 
+    // Record k is going away, and the later records move down one place:
+    // the hits follow them, and a hit on k is dropped.
+    void recordRemoved(int k);
+    // The data was read anew: no hit stands for what it did.
+    void clearHits();
+
     // Record indexes of the hits in 1 .. SearchHitCount.
     std::array<int, MaxDetails + 1> SearchHits{};
     int SearchHitCount = 0;
     int SearchHitPos = -1;
 
 private:
+    void showPosition();
+
+    // The hit at SearchHitPos was removed: the steps go on from the gap
+    // after it, and SearchHitPos counts the hits before the gap.
+    bool atGap_ = false;
     Platform& platform_;
     const ItemStore& store_;
     SearchView& view_;

@@ -1,4 +1,5 @@
 #include "items/tfrm_add_item.h"
+#include "storage/item_rules.h"
 #include "tools/tfrm_pw_gen.h"
 
 #include "support/fake_platform.h"
@@ -214,8 +215,8 @@ TEST_F(AddItemDialog, OkRefusesLineBreaksAndTheDescriptionsEndLine)
         const char *title, *url, *description, *message;
     };
     const Case cases[] = {
-        {"two\nlines", "", "", TfrmAddItem::LineBreakMessage},
-        {"t", "https://x\r", "", TfrmAddItem::LineBreakMessage},
+        {"two\nlines", "", "", RefusalMessage(Refusal::LineBreak)},
+        {"t", "https://x\r", "", RefusalMessage(Refusal::LineBreak)},
         {"t", "", "fine\n</DSCP>\nmore", TfrmAddItem::UnstorableLineMessage},
     };
     for (const Case& c : cases) {

@@ -102,7 +102,7 @@ TEST_F(CodePageWindow, ACommitKeepsTheUntouchedFieldsByteForByte)
         select(item(0, 0));
         window->cbModify->setChecked(true);
         window->edtURL->setText(QStringLiteral("https://b.example/") + c.titleShown);
-        window->btnChgClick();
+        window->modifyMode().btnChgClick();
         ASSERT_FALSE(window->cbModify->isChecked());
 
         const auto back = reread();
@@ -131,7 +131,7 @@ TEST_F(CodePageWindow, ACharacterTheCodePageLacksIsRefusedNeverStoredAsAStandIn)
         // Typed in modify mode: the commit refuses and names the field.
         window->cbModify->setChecked(true);
         window->edtLogin->setText(c.loginShown + c.unheld);
-        window->btnChgClick();
+        window->modifyMode().btnChgClick();
         ASSERT_EQ(fake.messages.informed.size(), 1u);
         EXPECT_NE(fake.messages.informed[0].find("Login Name"), std::string::npos);
         EXPECT_NE(fake.messages.informed[0].find(c.name), std::string::npos);
@@ -143,7 +143,7 @@ TEST_F(CodePageWindow, ACharacterTheCodePageLacksIsRefusedNeverStoredAsAStandIn)
         // In the description, too.
         fake.messages.clear();
         window->memoDscp->setPlainText(QStringLiteral("first\n") + c.unheld);
-        window->btnChgClick();
+        window->modifyMode().btnChgClick();
         ASSERT_EQ(fake.messages.informed.size(), 1u);
         EXPECT_NE(fake.messages.informed[0].find("Description"), std::string::npos);
 
@@ -158,7 +158,7 @@ TEST_F(CodePageWindow, ACharacterTheCodePageLacksIsRefusedNeverStoredAsAStandIn)
 
         // Renamed in the tree.
         fake.messages.clear();
-        window->treCntnEdited(item(0, 0), c.titleShown + c.unheld);
+        window->groupCommands().treCntnEdited(item(0, 0), c.titleShown + c.unheld);
         EXPECT_EQ(text(item(0, 0)), c.titleShown);
         ASSERT_EQ(fake.messages.informed.size(), 1u);
         EXPECT_NE(fake.messages.informed[0].find("Title"), std::string::npos);
@@ -184,7 +184,7 @@ TEST_F(CodePageWindow, ANoBreakSpaceInADescriptionIsCheckedAsStored)
     select(item(0, 0));
     window->cbModify->setChecked(true);
     window->memoDscp->setPlainText(QStringLiteral("a\u00A0b"));
-    window->btnChgClick();
+    window->modifyMode().btnChgClick();
     ASSERT_EQ(fake.messages.informed.size(), 1u);
     EXPECT_NE(fake.messages.informed[0].find("Description"), std::string::npos);
     EXPECT_EQ(tables().Details[1].Dscp, (std::vector<std::string>{"first", cases()[0].brokenLine}));

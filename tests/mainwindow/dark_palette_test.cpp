@@ -7,6 +7,7 @@
 #include "access/tfrm_login.h"
 #include "access/tfrm_setup.h"
 #include "items/tfrm_add_item.h"
+#include "mainwindow/pictures.h"
 #include "tools/tfrm_about.h"
 #include "tools/tfrm_pw_gen.h"
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleFactory>
@@ -166,6 +168,31 @@ TEST_F(DarkPalette, TheDisabledDescriptionReadsAsTextAlsoAfterThePaletteChanges)
     // Modify mode still enables the field for editing, as before.
     window->cbModify->setChecked(true);
     EXPECT_TRUE(window->memoDscp->isEnabled());
+}
+
+
+// The Search button's magnifier keeps its shape on a dark button: not just
+// the light glass, a dot at the size the button shows it.
+TEST_F(DarkPalette, TheSearchPictureKeepsItsShapeOnADarkButton)
+{
+    const QColor button = darkPalette().color(QPalette::Button);
+    const QSize shown(14, 14);
+    QPixmap canvas(shown);
+    canvas.fill(button);
+    {
+        QPainter p(&canvas);
+        pictureIcon(Picture::Search).paint(&p, QRect(QPoint(), shown));
+    }
+    const QImage image = canvas.toImage();
+    QRect seen;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (contrast(image.pixelColor(x, y), button) >= 3.0)
+                seen |= QRect(x, y, 1, 1);
+        }
+    }
+    EXPECT_GE(seen.width(), 11) << "what stands out of the button spans " << seen.width() << " pixels";
+    EXPECT_GE(seen.height(), 11) << "what stands out of the button spans " << seen.height() << " pixels";
 }
 
 } // namespace

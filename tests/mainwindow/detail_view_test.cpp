@@ -70,7 +70,7 @@ TEST_F(DetailView, AnItemShowsItsFieldsWithThePasswordMasked)
     select(group(1));
     for (QLabel* label : {window->lblLogin, window->lblPw, static_cast<QLabel*>(window->lblURL)})
         EXPECT_TRUE(label->text().isEmpty());
-    for (QLineEdit* field : {window->edtLogin, window->edtPw, window->edtURL})
+    for (QLineEdit* field : std::initializer_list<QLineEdit*>{window->edtLogin, window->edtPw, window->edtURL})
         EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(window->memoDscp->toPlainText().isEmpty());
     EXPECT_EQ(window->edtHide->text(), "secret1");
@@ -141,9 +141,9 @@ TEST_F(DetailView, WithNoNodeSelectedTheNodeCommandsAreDisabledAndDoNothing)
         EXPECT_TRUE(window->btnAddGrp->isEnabled());
 
         fake.messages.answers = {true, true};
-        window->btnDelGrpClick();
+        window->groupCommands().btnDelGrpClick();
         window->itemCommands().btnDelItemClick();
-        window->btnEditGrpClick();
+        window->groupCommands().btnEditGrpClick();
         settle();
         EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Forum"}));
         EXPECT_EQ(childCount(group(0)), 3);
@@ -187,7 +187,7 @@ TEST_F(DetailView, ShowPasswordUnmasksAndStaysFromOneItemToTheNext)
 {
     openStandard();
     select(item(0, 0));
-    window->Label3Click();
+    window->detailView().Label3Click();
     EXPECT_TRUE(window->cbShowPw->isChecked());
     EXPECT_EQ(window->lblPw->text(), "secret1");
     EXPECT_EQ(window->edtPw->text(), "secret1");
@@ -202,7 +202,7 @@ TEST_F(DetailView, ShowPasswordUnmasksAndStaysFromOneItemToTheNext)
 
     // The label does nothing while a group is selected.
     select(group(0));
-    window->Label3Click();
+    window->detailView().Label3Click();
     EXPECT_FALSE(window->cbShowPw->isChecked());
 }
 
@@ -258,7 +258,7 @@ TEST_F(DetailView, SelectDetailNodeOpensTheGroupAndShowsTheRecord)
     EXPECT_TRUE(isSelected(item(1, 0)));
     EXPECT_TRUE(isExpanded(group(1)));
     EXPECT_EQ(window->lblLogin->text(), "xavier");
-    EXPECT_EQ(window->OldNodeText, "Shop X");
+    EXPECT_EQ(window->groupCommands().OldNodeText, "Shop X");
 
     // A record index that names no item in use selects nothing.
     for (int stale : {0, 5, 2500}) {
@@ -282,7 +282,7 @@ TEST_F(DetailView, AfterAnItemNodeIsDeletedTheNeighbourShowsItsOwnRecord)
     EXPECT_TRUE(isSelected(item(0, 1)));
     EXPECT_EQ(window->lblLogin->text(), "carol");
     EXPECT_EQ(window->statusText(), "2 entries in group Web Mail");
-    EXPECT_EQ(window->OldNodeText, "Mail C");
+    EXPECT_EQ(window->groupCommands().OldNodeText, "Mail C");
 }
 
 TEST_F(DetailView, DeletingTheItemBeingEditedDropsItsEdit)

@@ -16,9 +16,9 @@ public:
     // "Add Group" and the end of its in-place edit with `name`.
     QModelIndex addGroupNamed(const QString& name)
     {
-        window->btnAddGrpClick();
+        window->groupCommands().btnAddGrpClick();
         QModelIndex node = group(groupCount() - 1);
-        window->treCntnEdited(node, name);
+        window->groupCommands().treCntnEdited(node, name);
         return node;
     }
     std::vector<std::string> titlesIn(const ItemTables& tables, const std::string& groupName)
@@ -36,17 +36,17 @@ TEST_F(Groups, AddGroupAppendsANodeInEditingAndTheNameEntersTheFileAtTheEnd)
 {
     openShown();
     select(item(0, 0));
-    window->btnAddGrpClick();
+    window->groupCommands().btnAddGrpClick();
     ASSERT_EQ(groupCount(), 4);
     QModelIndex node = group(3);
     EXPECT_EQ(text(node), kNewGroup);
     EXPECT_EQ(current(), node);
     EXPECT_NE(window->treCntn->viewport()->findChild<QLineEdit*>(), nullptr) << "its label is being edited";
     EXPECT_EQ(window->statusText(), "0 entries in group Input Group Name Here");
-    EXPECT_TRUE(window->OldNodeText.empty());
+    EXPECT_TRUE(window->groupCommands().OldNodeText.empty());
     EXPECT_EQ(window->tables().GroupCount, 3) << "not a group until its name is given";
 
-    window->treCntnEdited(node, "Bank");
+    window->groupCommands().treCntnEdited(node, "Bank");
     EXPECT_EQ(text(node), "Bank");
     const auto stored = reread();
     EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Web Mail", "eShop", "Forum", "Bank"}));
@@ -67,7 +67,7 @@ TEST_F(Groups, NamingThroughTheTreeEditor)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
-    window->btnAddGrpClick();
+    window->groupCommands().btnAddGrpClick();
     QWidget* editor = QApplication::focusWidget();
     ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
     qobject_cast<QLineEdit*>(editor)->setText("Bank");
@@ -77,7 +77,7 @@ TEST_F(Groups, NamingThroughTheTreeEditor)
     EXPECT_EQ(groupsOf(*reread()).back(), "Bank");
 
     // Escape cancels: the node goes again and nothing is written.
-    window->btnAddGrpClick();
+    window->groupCommands().btnAddGrpClick();
     editor = QApplication::focusWidget();
     ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);
@@ -89,7 +89,7 @@ TEST_F(Groups, NamingThroughTheTreeEditor)
 
     // Renaming an existing group through the editor.
     select(group(1));
-    window->btnEditGrpClick();
+    window->groupCommands().btnEditGrpClick();
     editor = QApplication::focusWidget();
     ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
     qobject_cast<QLineEdit*>(editor)->setText("Shops");
@@ -125,7 +125,7 @@ TEST_F(Groups, ANameInUseIsRefused)
 
     // A new group: the editor opens again with the name as typed, so that
     // another name can be chosen as the message asks.
-    window->btnAddGrpClick();
+    window->groupCommands().btnAddGrpClick();
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     editor->setText("eShop");
@@ -160,15 +160,15 @@ TEST_F(Groups, ANameInUseIsRefused)
 
     fake.messages.clear();
     select(group(2));
-    window->treCntnEdited(group(2), "Web Mail");
+    window->groupCommands().treCntnEdited(group(2), "Web Mail");
     EXPECT_EQ(fake.messages.informed.size(), 1u);
     EXPECT_EQ(text(group(2)), "Forum");
     EXPECT_EQ(groupsOf(*reread()), (std::vector<std::string>{"Web Mail", "eShop", "Forum", "eShops"}));
 
     // Letter case makes another name; the group's own name is no clash.
     fake.messages.clear();
-    window->treCntnEdited(group(2), "forum");
-    window->treCntnEdited(group(2), "forum");
+    window->groupCommands().treCntnEdited(group(2), "forum");
+    window->groupCommands().treCntnEdited(group(2), "forum");
     EXPECT_TRUE(fake.messages.informed.empty());
     EXPECT_EQ(groupsOf(*reread())[2], "forum");
 }
@@ -177,19 +177,19 @@ TEST_F(Groups, RenamingFilesTheItemsUnderTheNewNameAgainAndAgain)
 {
     openShown();
     select(group(0));
-    window->treCntnEdited(group(0), "Work");
+    window->groupCommands().treCntnEdited(group(0), "Work");
     auto stored = reread();
     EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Work", "eShop", "Forum"}));
     EXPECT_EQ(titlesIn(*stored, "Work"), (std::vector<std::string>{"Mail A", "Mail B", "Mail C"}));
 
     // A second edit of the same label, without selecting another node.
-    window->treCntnEdited(group(0), "Work 2");
+    window->groupCommands().treCntnEdited(group(0), "Work 2");
     stored = reread();
     EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Work 2", "eShop", "Forum"}));
     EXPECT_EQ(titlesIn(*stored, "Work 2"), (std::vector<std::string>{"Mail A", "Mail B", "Mail C"}));
 
     // An empty group too keeps its place and the count.
-    window->treCntnEdited(group(2), "Talk");
+    window->groupCommands().treCntnEdited(group(2), "Talk");
     stored = reread();
     EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Work 2", "eShop", "Talk"}));
 }
@@ -198,7 +198,7 @@ TEST_F(Groups, ANewGroupNamedTwiceStaysOneGroup)
 {
     openShown();
     QModelIndex node = addGroupNamed("Bank");
-    window->treCntnEdited(node, "Banks");
+    window->groupCommands().treCntnEdited(node, "Banks");
     EXPECT_EQ(groupsOf(*reread()), (std::vector<std::string>{"Web Mail", "eShop", "Forum", "Banks"}));
 }
 
@@ -206,7 +206,7 @@ TEST_F(Groups, EditingAnItemLabelChangesOnlyItsTitle)
 {
     openShown();
     select(item(0, 1));
-    window->treCntnEdited(item(0, 1), "Mail Bee");
+    window->groupCommands().treCntnEdited(item(0, 1), "Mail Bee");
     EXPECT_EQ(text(item(0, 1)), "Mail Bee");
     const auto stored = reread();
     const TDetail* renamed = find(*stored, "Mail Bee");
@@ -218,7 +218,7 @@ TEST_F(Groups, EditingAnItemLabelChangesOnlyItsTitle)
     EXPECT_EQ(find(*stored, "Mail B"), nullptr);
 
     // An empty title would lose the item at the next start.
-    window->treCntnEdited(item(0, 1), "");
+    window->groupCommands().treCntnEdited(item(0, 1), "");
     EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{kEmptyFields}));
     EXPECT_EQ(text(item(0, 1)), "Mail Bee");
     EXPECT_NE(find(*reread(), "Mail Bee"), nullptr);
@@ -229,15 +229,15 @@ TEST_F(Groups, EditingAnItemLabelChangesOnlyItsTitle)
 TEST_F(Groups, LabelsWithALineBreakAreRefused)
 {
     const char lineBreak[] =
-        "A field cannot hold a line break: the info file keeps each field on one line. Please change that field.";
+        "A field cannot hold a line break: it shows one line only, so the rest would stay unseen. Please change that field.";
     const struct {
         const char* name;
         std::function<void(Groups&)> edit;
         QStringList groupsShown;
     } cases[] = {
-        {"item title", [](Groups& t) { t.window->treCntnEdited(t.item(0, 1), "Mail\nB"); },
+        {"item title", [](Groups& t) { t.window->groupCommands().treCntnEdited(t.item(0, 1), "Mail\nB"); },
          {"Web Mail", "eShop", "Forum"}},
-        {"group rename", [](Groups& t) { t.window->treCntnEdited(t.group(1), "e\r\nShop"); },
+        {"group rename", [](Groups& t) { t.window->groupCommands().treCntnEdited(t.group(1), "e\r\nShop"); },
          {"Web Mail", "eShop", "Forum"}},
         {"new group", [](Groups& t) { t.addGroupNamed("Ba\nnk"); }, {"Web Mail", "eShop", "Forum"}},
     };
@@ -258,7 +258,7 @@ TEST_F(Groups, LabelsWithALineBreakAreRefused)
 
         // Later changes are still saved.
         select(item(0, 0));
-        window->treCntnEdited(item(0, 0), "Mail A2");
+        window->groupCommands().treCntnEdited(item(0, 0), "Mail A2");
         EXPECT_NE(find(*reread(), "Mail A2"), nullptr);
     }
 }
@@ -281,7 +281,7 @@ TEST_F(Groups, DeleteGroupRefusals)
         open();
         select(group(0));
         ASSERT_TRUE(QFile::remove(infoPath()));
-        window->btnDelGrpClick();
+        window->groupCommands().btnDelGrpClick();
         EXPECT_EQ(fake.messages.informed, (std::vector<std::string>{c.message}));
         EXPECT_EQ(groupCount(), int(c.groups.size()));
         EXPECT_FALSE(QFile::exists(infoPath()));
@@ -295,7 +295,7 @@ TEST_F(Groups, DeletingAnEmptyFirstGroupKeepsEveryLaterItemReachable)
     writeInfoFile({"Empty", "Web Mail", "eShop"}, standardItems());
     open();
     select(group(0));
-    window->btnDelGrpClick();
+    window->groupCommands().btnDelGrpClick();
     EXPECT_TRUE(fake.messages.informed.empty());
     ASSERT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop"}));
     EXPECT_EQ(current(), group(0)) << "a neighbour is selected";
@@ -312,7 +312,7 @@ TEST_F(Groups, DeletingAnEmptyFirstGroupKeepsEveryLaterItemReachable)
 
     window->cbModify->setChecked(true);
     window->edtLogin->setText("xavier2");
-    window->btnChgClick();
+    window->modifyMode().btnChgClick();
     const auto stored = reread();
     EXPECT_EQ(groupsOf(*stored), (std::vector<std::string>{"Web Mail", "eShop"}));
     EXPECT_EQ(find(*stored, "Shop X")->Login, "xavier2");
@@ -324,7 +324,7 @@ TEST_F(Groups, TheMainMenuAndThePopUpEntriesDoWhatTheButtonsDo)
     openShown();
     window->mnuAddGroup->trigger();
     EXPECT_EQ(groupCount(), 4);
-    window->treCntnEdited(group(3), "Via menu");
+    window->groupCommands().treCntnEdited(group(3), "Via menu");
     select(group(3));
     window->mnuDelGroup->trigger();
     EXPECT_EQ(groupCount(), 3);
@@ -332,7 +332,7 @@ TEST_F(Groups, TheMainMenuAndThePopUpEntriesDoWhatTheButtonsDo)
 
     window->mnuAddGrp->trigger();
     EXPECT_EQ(groupCount(), 4);
-    window->treCntnEdited(group(3), "Via pop-up");
+    window->groupCommands().treCntnEdited(group(3), "Via pop-up");
     select(group(3));
     window->mnuDelGrp->trigger();
     EXPECT_EQ(groupsOf(*reread()), standardGroups());
@@ -347,7 +347,7 @@ TEST_F(Groups, GroupCommandsDoNothingOnAnItem)
     EXPECT_FALSE(window->mnuDelGroup->isEnabled());
     EXPECT_FALSE(window->mnuEditName->isEnabled());
     EXPECT_TRUE(window->btnAddGrp->isEnabled());
-    window->btnDelGrpClick(); // an item named like a group must not delete that group
+    window->groupCommands().btnDelGrpClick(); // an item named like a group must not delete that group
     EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "Mail A"}));
     EXPECT_TRUE(fake.messages.all.empty());
 }

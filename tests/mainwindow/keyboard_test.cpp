@@ -74,7 +74,7 @@ TEST_F(Keyboard, CtrlFThenEnterSearches)
 }
 
 // From the tree to a copied password by keyboard alone: Ctrl+F, the title,
-// Enter, four Tabs to "Copy current password", Enter.
+// Enter, three Tabs to "Copy current password", Enter.
 TEST_F(Keyboard, APasswordIsCopiedWithKeysAlone)
 {
     window->cboxSearchIn->setCurrentIndex(0); // Title, as the window opens
@@ -82,7 +82,8 @@ TEST_F(Keyboard, APasswordIsCopiedWithKeysAlone)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), "Mail B");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    for (int tab = 0; tab < 4; ++tab)
+    // Modify mode, then the two copy buttons: the hidden fields are skipped.
+    for (int tab = 0; tab < 3; ++tab)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), window->btnPwCpy);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -56,7 +56,7 @@ TEST_F(Layout, PanelArithmetic)
         SCOPED_TRACE(std::to_string(c.PW) + " x " + std::to_string(c.PH));
         window->Panel2->resize(c.PW, c.PH);
         ASSERT_EQ(window->Panel2->size(), QSize(c.PW, c.PH));
-        for (QLineEdit* field : {window->edtLogin, window->edtPw, window->edtURL})
+        for (QLineEdit* field : std::initializer_list<QLineEdit*>{window->edtLogin, window->edtPw, window->edtURL})
             EXPECT_EQ(field->width(), c.edit);
         for (QAbstractButton* button : {static_cast<QAbstractButton*>(window->btnLgnCpy),
                                         static_cast<QAbstractButton*>(window->btnPwCpy),

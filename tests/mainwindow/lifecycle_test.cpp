@@ -44,7 +44,7 @@ TEST_F(Lifecycle, TheWindowOpensWithTheDesignedStates)
     EXPECT_FALSE(window->cbModify->isChecked());
     EXPECT_TRUE(window->cbShowPw->isEnabled());
     EXPECT_FALSE(window->cbShowPw->isChecked());
-    for (QLineEdit* field : {window->edtLogin, window->edtPw, window->edtURL, window->edtHide})
+    for (QLineEdit* field : std::initializer_list<QLineEdit*>{window->edtLogin, window->edtPw, window->edtURL, window->edtHide})
         EXPECT_TRUE(field->isHidden()) << field->objectName().toStdString();
     EXPECT_FALSE(window->memoDscp->isEnabled());
     EXPECT_TRUE(window->btnChg->isHidden());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/detail_view.h"
 #include "mainwindow/tfrm_main.h"
 #include "storage/info_file.h"
 

@@ -11,7 +11,7 @@ namespace {
 
 const char kEmptyFields[] = "Title and Login Name and Password should not be empty!";
 const char kLineBreak[] =
-    "A field cannot hold a line break: the info file keeps each field on one line. Please change that field.";
+    "A field cannot hold a line break: it shows one line only, so the rest would stay unseen. Please change that field.";
 
 class ModifyMode : public MainWindowTest {
 public:
@@ -32,7 +32,7 @@ public:
 TEST_F(ModifyMode, SwitchingOnShowsTheFieldsAndOffShowsTheLabels)
 {
     select(item(0, 0));
-    window->Label2Click();
+    window->modifyMode().Label2Click();
     ASSERT_TRUE(window->cbModify->isChecked());
     EXPECT_TRUE(fieldsShown());
     EXPECT_FALSE(window->lblLogin->isVisible());
@@ -46,7 +46,7 @@ TEST_F(ModifyMode, SwitchingOnShowsTheFieldsAndOffShowsTheLabels)
         EXPECT_TRUE(entry->isEnabled());
     EXPECT_EQ(window->edtPw->text(), "******");
 
-    window->Label2Click();
+    window->modifyMode().Label2Click();
     EXPECT_FALSE(window->cbModify->isChecked());
     EXPECT_FALSE(window->edtLogin->isVisible());
     EXPECT_TRUE(window->lblLogin->isVisible());
@@ -61,7 +61,7 @@ TEST_F(ModifyMode, SwitchingOnShowsTheFieldsAndOffShowsTheLabels)
 TEST_F(ModifyMode, TheLabelDoesNothingWhileAGroupIsSelected)
 {
     select(group(0));
-    window->Label2Click();
+    window->modifyMode().Label2Click();
     EXPECT_FALSE(window->cbModify->isChecked());
 }
 
@@ -73,16 +73,16 @@ TEST_F(ModifyMode, EveryOccasionCommitsIntoTheEditedItem)
         const char* name;
         std::function<void(ModifyMode&)> occasion;
     } occasions[] = {
-        {"focus leaves the login field",
+        {"focus leaves the login field for the keyword",
          [](ModifyMode& t) {
              t.window->edtLogin->setFocus();
-             t.window->edtURL->setFocus();
+             t.window->edtKeyword->setFocus();
          }},
         {"Edit Item in the tree pop-up", [](ModifyMode& t) { t.window->mnuEditItem->trigger(); }},
         {"unticking with Yes",
          [](ModifyMode& t) {
              t.fake.messages.answers = {true};
-             t.window->Label2Click();
+             t.window->modifyMode().Label2Click();
          }},
         {"selecting another item", [](ModifyMode& t) { t.select(t.item(0, 2)); }},
         {"selecting a group", [](ModifyMode& t) { t.select(t.group(1)); }},
@@ -135,7 +135,7 @@ TEST_F(ModifyMode, AnsweringNoPutsTheLabelsBackAndWritesNothing)
     window->memoDscp->setPlainText("typed description");
     ASSERT_TRUE(QFile::remove(infoPath()));
     fake.messages.answers = {false};
-    window->Label2Click();
+    window->modifyMode().Label2Click();
 
     EXPECT_EQ(fake.messages.asked, (std::vector<std::string>{"Change the info anyway?"}));
     EXPECT_FALSE(window->cbModify->isChecked());
@@ -153,7 +153,7 @@ TEST_F(ModifyMode, AChangedDescriptionAloneAsksNothingAndIsStoredWhenItsFieldIsL
     editItem(0, 1);
     window->memoDscp->setFocus();
     window->memoDscp->setPlainText("one\ntwo\n\nfour");
-    window->edtURL->setFocus();
+    window->edtKeyword->setFocus();
     EXPECT_TRUE(fake.messages.asked.empty());
     EXPECT_FALSE(window->cbModify->isChecked());
     EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"one", "two", "", "four"}));
@@ -197,7 +197,7 @@ TEST_F(ModifyMode, PasswordCommitsFollowTheMaskRule)
         editItem(0, 1);
         if (c.typed)
             window->edtPw->setText(c.typed);
-        window->btnChgClick();
+        window->modifyMode().btnChgClick();
         EXPECT_EQ(record(0, 1).Password, c.stored);
         EXPECT_EQ(find(*reread(), "Mail B")->Password, c.stored);
         EXPECT_EQ(window->edtHide->text(), c.stored);
@@ -209,7 +209,7 @@ TEST_F(ModifyMode, AChangedPasswordIsWhatTheViewAndTheNextCommitUse)
 {
     editItem(0, 1);
     window->edtPw->setText("changed");
-    window->mnuEditItemClick();
+    window->modifyMode().mnuEditItemClick();
     EXPECT_EQ(window->lblPw->text(), "changed") << "shown in clear until the mask comes back";
 
     window->cbShowPw->setChecked(true);
@@ -217,7 +217,7 @@ TEST_F(ModifyMode, AChangedPasswordIsWhatTheViewAndTheNextCommitUse)
     EXPECT_EQ(window->lblPw->text(), "******");
     window->cbModify->setChecked(true);
     window->edtLogin->setText("bob2");
-    window->btnChgClick();
+    window->modifyMode().btnChgClick();
     EXPECT_EQ(record(0, 1).Password, "changed");
     EXPECT_EQ(record(0, 1).Login, "bob2");
 }
@@ -256,7 +256,7 @@ TEST_F(ModifyMode, ValuesTheInfoFileCannotKeepAreRefused)
         window->edtURL->setText("https://new.example");
         c.type(*window);
         fake.messages.clear();
-        window->btnChgClick();
+        window->modifyMode().btnChgClick();
 
         ASSERT_EQ(fake.messages.informed.size(), 1u);
         if (c.message)
@@ -286,7 +286,7 @@ TEST_F(ModifyMode, ARefusedDescriptionLineCanBeChangedAndThenStored)
 
     window->memoDscp->setFocus();
     window->memoDscp->setPlainText(window->memoDscp->toPlainText().replace("</Dscp>", "end"));
-    window->edtURL->setFocus();
+    window->edtKeyword->setFocus();
     EXPECT_FALSE(window->cbModify->isChecked());
     EXPECT_EQ(find(*reread(), "Mail B")->Dscp, (std::vector<std::string>{"keep me", "end", "and me"}));
 }
@@ -379,7 +379,7 @@ TEST_F(ModifyMode, RefusedAfterYesStaysInModifyMode)
     window->edtLogin->clear();
     window->edtURL->setText("https://typed.example");
     fake.messages.answers = {true};
-    window->Label2Click();
+    window->modifyMode().Label2Click();
 
     EXPECT_EQ(fake.messages.all, (std::vector<std::string>{"Change the info anyway?", kEmptyFields}));
     EXPECT_TRUE(window->cbModify->isChecked());
@@ -404,7 +404,7 @@ TEST_F(ModifyMode, LongValuesSurviveACommitOfAnotherField)
         select(group(0));
         editItem(0, 0);
         window->edtLogin->setText(showPassword ? "login2" : "login1");
-        window->btnChgClick();
+        window->modifyMode().btnChgClick();
         const auto tables = reread();
         const TDetail* stored = find(*tables, "Long");
         ASSERT_NE(stored, nullptr);
@@ -424,7 +424,7 @@ TEST_F(ModifyMode, TypingIntoTheMaskedPasswordReplacesTheMask)
     settle();
     ASSERT_TRUE(window->edtPw->hasFocus());
     QTest::keyClicks(window->edtPw, "Z9");
-    window->btnChgClick();
+    window->modifyMode().btnChgClick();
     EXPECT_EQ(record(0, 1).Password, "Z9");
     EXPECT_EQ(find(*reread(), "Mail B")->Password, "Z9");
 
@@ -432,7 +432,7 @@ TEST_F(ModifyMode, TypingIntoTheMaskedPasswordReplacesTheMask)
     editItem(0, 2);
     QTest::mouseClick(window->edtPw, Qt::LeftButton, {}, QPoint(60, 10));
     settle();
-    window->btnChgClick();
+    window->modifyMode().btnChgClick();
     EXPECT_EQ(record(0, 2).Password, "secret3");
 }
 
@@ -476,14 +476,14 @@ TEST_F(ModifyMode, ACommitSetsTheCopyAndGoStates)
     editItem(1, 0); // stored without a URL
     ASSERT_FALSE(window->btnLch->isEnabled());
     window->edtURL->setText("https://x.example");
-    window->btnChgClick();
+    window->modifyMode().btnChgClick();
     EXPECT_TRUE(window->btnLch->isEnabled());
     EXPECT_TRUE(window->mnuURLCopy->isEnabled());
     EXPECT_TRUE(window->btnLgnCpy->isEnabled());
 
     window->cbModify->setChecked(true);
     window->edtURL->clear();
-    window->btnChgClick();
+    window->modifyMode().btnChgClick();
     EXPECT_FALSE(window->btnLch->isEnabled());
     EXPECT_FALSE(window->mnuURLCopy->isEnabled());
 }
@@ -492,9 +492,9 @@ TEST_F(ModifyMode, TickingShowPasswordReplacesATypedPassword)
 {
     editItem(0, 1);
     window->edtPw->setText("typed");
-    window->Label3Click();
+    window->detailView().Label3Click();
     EXPECT_EQ(window->edtPw->text(), "secret2");
-    window->btnChgClick();
+    window->modifyMode().btnChgClick();
     EXPECT_EQ(record(0, 1).Password, "secret2");
 }
 

@@ -121,6 +121,26 @@ TEST_F(Tree, TheUnnamedGroupBecomesTheStoredGroupInItsOwnRow)
     EXPECT_EQ(topLevelTexts(), (QStringList{"Web Mail", "eShop", "Bank", "Input Group Name Here"}));
 }
 
+// A node held across the deletion of an earlier group still stands for its
+// own item, under its own group.
+TEST_F(Tree, AHeldItemNodeKeepsItsItemWhenAnEarlierGroupGoes)
+{
+    writeInfoFile({"Spare", "Web Mail", "eShop"}, standardItems());
+    open();
+    ModelChecker checker(&window->treeModel());
+    const QPersistentModelIndex mailA = item(1, 0);
+    const QPersistentModelIndex shopX = item(2, 0);
+    ASSERT_EQ(text(mailA), "Mail A");
+
+    ASSERT_TRUE(window->store().deleteGroup(0, fake.messages));
+    EXPECT_EQ(text(mailA), "Mail A");
+    EXPECT_EQ(text(mailA.parent()), "Web Mail");
+    EXPECT_EQ(text(shopX), "Shop X");
+    EXPECT_EQ(text(shopX.parent()), "eShop");
+    EXPECT_EQ(window->FindDetailByNode(shopX), window->store().recordAt(1, 0));
+    EXPECT_TRUE(checker.complaints().isEmpty()) << checker.said();
+}
+
 // A long run of what a person does, drawn at random from a fixed seed: the
 // tree, the store and the detail panel stay in step after every command,
 // and the model never breaks Qt's rules.
@@ -168,19 +188,19 @@ TEST_F(Tree, ARandomRunOfCommandsKeepsTreeStoreAndDetailsInStep)
             select(node);
             const int how = pick(3);
             if (how == 0)
-                window->treCntnEdited(node, "Group " + QString::number(++serial));
+                window->groupCommands().treCntnEdited(node, "Group " + QString::number(++serial));
             else if (how == 1)
-                window->treCntnEdited(node, text(group(0)));
+                window->groupCommands().treCntnEdited(node, text(group(0)));
             window->treeModel().removeUnnamedGroup(); // Escape, when still unnamed
             break;
         }
         case 5:
             select(pickNode());
-            window->btnDelGrpClick();
+            window->groupCommands().btnDelGrpClick();
             break;
         case 6: {
             const QModelIndex node = pickNode();
-            window->treCntnEdited(node, "Label " + QString::number(++serial));
+            window->groupCommands().treCntnEdited(node, "Label " + QString::number(++serial));
             break;
         }
         default:
@@ -190,12 +210,12 @@ TEST_F(Tree, ARandomRunOfCommandsKeepsTreeStoreAndDetailsInStep)
         fake.messages.clear();
         expectTreeShowsTheStore(what);
         const int k = window->FindDetailByNode(window->selectedNode());
-        if (k > 0)
+        if (k > 0) {
             ASSERT_EQ(window->lblLogin->text(), toUiText(window->store().record(k).Login)) << what;
+        }
     }
     EXPECT_TRUE(ModelChecker::complaints().isEmpty()) << ModelChecker::said();
     EXPECT_GT(window->tables().DetailCount, 4) << "the run added items";
-
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tools/export_text.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QFileInfo>
@@ -62,11 +63,47 @@ TEST_F(ExportCommand, WritesEveryItemToAPrivateTxtFile)
 // The dialog is made at the first export, not with the window, and starts
 // in the user's documents or where this run exported last: never in the data
 // folder, whose backups would carry a clear-text export along.
+// A home folder of the test's own, for as long as this lives.
+class OwnHome {
+public:
+    explicit OwnHome(bool withDocuments)
+        : oldHome_(qgetenv("HOME"))
+        , oldConfig_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+        if (withDocuments)
+            QDir(home.path()).mkdir("Documents");
+    }
+    ~OwnHome()
+    {
+        qputenv("HOME", oldHome_);
+        if (oldConfig_.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig_);
+    }
+    QTemporaryDir home;
+
+private:
+    QByteArray oldHome_, oldConfig_;
+};
+
+TEST_F(ExportCommand, WithoutADocumentsFolderTheDialogStartsAtHome)
+{
+    OwnHome own(false);
+    open();
+    exportAs(QString());
+    EXPECT_EQ(QDir(offered.folder).canonicalPath(), QDir(own.home.path()).canonicalPath());
+}
+
 TEST_F(ExportCommand, TheDialogStartsInTheDocumentsAndNeverInTheDataFolder)
 {
+    OwnHome own(true);
     open();
     EXPECT_TRUE(fake.saveDialog.asked.empty());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_EQ(documents, QDir(own.home.path()).filePath("Documents"));
 
     exportAs(QString());
     EXPECT_EQ(offered.folder, documents);

@@ -109,23 +109,37 @@ TEST_F(SearchCommand, FieldsCaseAndBlanksTakePart)
     EXPECT_EQ(window->lblResult->text(), "1/7");
 }
 
-// The hit list is not refreshed by other commands: a stored index past the
-// items in use selects nothing and breaks nothing.
-TEST_F(SearchCommand, ArrowsAfterDeletionsSelectNothingForGoneRecords)
+// Deleted items leave the hit list: steps never land on an item that does
+// not match, and the label counts the hits that are left.
+TEST_F(SearchCommand, StepsSkipDeletedItemsAndCountWhatIsLeft)
 {
-    search("Hit");
     fake.messages.answers = {true, true, true};
-    for (int n = 0; n < 3; ++n) {
-        select(item(1, 0));
-        window->itemCommands().btnDelItemClick();
-    }
-    ASSERT_EQ(tables().DetailCount, 4);
-    select(item(0, 0));
-    for (int n = 2; n <= 5; ++n)
-        window->searchBox().btnNextClick();
-    EXPECT_EQ(window->lblResult->text(), "5/5");
-    EXPECT_FALSE(window->btnNext->isEnabled());
-    EXPECT_TRUE(current().isValid());
+    search("Hit");
+    window->searchBox().btnNextClick();
+    window->searchBox().btnNextClick();
+    expectState("3/5", true, true, "Hit 3");
+
+    window->itemCommands().btnDelItemClick(); // the shown hit
+    EXPECT_EQ(window->lblResult->text(), "2/4");
+    window->searchBox().btnNextClick();
+    expectState("3/4", true, true, "Hit 4");
+
+    select(item(1, 0)); // "hit lower": not a hit, but the later items move up
+    window->itemCommands().btnDelItemClick();
+    select(item(1, 0));
+    window->searchBox().btnNextClick();
+    expectState("4/4", true, false, "Hit 5");
+    window->searchBox().btnPrevClick();
+    expectState("3/4", true, true, "Hit 4");
+
+    select(item(0, 0)); // the first hit gone: only a step forward is left
+    window->searchBox().btnPrevClick();
+    window->searchBox().btnPrevClick();
+    expectState("1/4", false, true, "Hit 1");
+    window->itemCommands().btnDelItemClick();
+    EXPECT_FALSE(window->btnPrev->isEnabled());
+    window->searchBox().btnNextClick();
+    expectState("1/3", false, true, "Hit 2");
     EXPECT_TRUE(fake.messages.errors.empty());
 }
 

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QObject>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+class ClickLabel;
+class ItemStore;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+class SecretLineEdit;
+
+// What modify mode needs of the window: which record is being edited, and
+// a word when what the window's commands may do has changed.
+class ModifyModeView {
+public:
+    virtual ~ModifyModeView() = default;
+    // The record of the selected item (1 .. DetailCount); 0 when none.
+    virtual int selectedRecord() const = 0;
+    // Modify mode ended, or a commit gave the item new values.
+    virtual void modifyModeChanged() = 0;
+};
+
+// The controls modify mode owns or reads.
+struct ModifyControls {
+    QCheckBox* cbModify = nullptr;
+    QPushButton* btnChg = nullptr;
+    QAction* mnuEditItem = nullptr;
+    QLineEdit* edtLogin = nullptr;
+    SecretLineEdit* edtPw = nullptr;
+    QLineEdit* edtURL = nullptr;
+    QLineEdit* edtHide = nullptr;
+    QLabel* lblLogin = nullptr;
+    QLabel* lblPw = nullptr;
+    QLabel* lblURL = nullptr;
+    QPlainTextEdit* memoDscp = nullptr;
+    // "Paste" and "Clear" of the three fields' pop-ups.
+    std::vector<QAction*> fieldEditActions;
+};
+
+// Editing the selected item's login, password, URL and description, and the
+// commit that stores them. One state says where the edit stands; the check
+// box shows it.
+class ModifyMode : public QObject {
+    Q_OBJECT
+public:
+    enum class State {
+        Off,
+        On,
+        // On, and the last commit was refused with a message in this same
+        // gesture of the user: a second attempt within it is refused quietly.
+        RefusalTold,
+    };
+    enum class Commit { Stored, NothingToCommit, Refused };
+
+    ModifyMode(Platform& platform, ItemStore& store, ModifyModeView& view, const ModifyControls& controls);
+
+    State state() const { return state_; }
+    bool isOn() const { return state_ != State::Off; }
+
+    void cbModifyClick();
+    void Label2Click();
+    void btnChgClick();
+    void mnuEditItemClick();
+    void edtLoginExit();
+    void edtPwExit();
+    void edtURLExit();
+    void memoDscpExit();
+
+    // The focus came into the password field: typing replaces it whole.
+    void passwordEntered();
+    // The window is about to select another node, close or lock: the edit is
+    // stored first. False when it was refused: the window stays as it is.
+    bool finishEdit();
+    // The edited item is going away: leave without storing.
+    void abandonEdit();
+
+private:
+    Commit commit(bool stayOn);
+    Commit commitOnce(bool stayOn);
+    // Leaving a field commits; moving on to another of the four keeps
+    // modify mode on, so that a keyboard reaches every field.
+    void leaveField();
+    std::string firstRefusal(bool passwordUnchanged);
+    void switchOn();
+    void switchOff();
+    void refused(const std::string& message);
+    bool isEditField(const QWidget* widget) const;
+
+    Platform& platform_;
+    ItemStore& store_;
+    ModifyModeView& view_;
+    QStringList fields() const;
+
+    ModifyControls c_;
+    State state_ = State::Off;
+    QStringList refusedFields_; // the fields as the told refusal found them
+};

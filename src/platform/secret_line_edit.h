@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A line edit that may show a secret in clear and never hands it to the
+// window system's primary selection (X11, Wayland), from which a middle
+// click would paste it anywhere, without the hint that keeps clipboard
+// histories from storing it. Selecting still works, for typing over.
+class SecretLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+    // Selects the whole text, as a place to type over.
+    void selectForTypingOver();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    template <typename F> void withoutPublishing(F&& action);
+};
