@@ -303,7 +303,12 @@ InfoFile::Seen statOf(const QString& path)
     seen.device = static_cast<unsigned long long>(st.st_dev);
     seen.inode = static_cast<unsigned long long>(st.st_ino);
     seen.size = static_cast<long long>(st.st_size);
-    seen.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+#ifdef Q_OS_MACOS
+    const struct timespec& modified = st.st_mtimespec;
+#else
+    const struct timespec& modified = st.st_mtim; // POSIX.1-2008
+#endif
+    seen.modifiedNs = static_cast<long long>(modified.tv_sec) * 1000000000LL + modified.tv_nsec;
     return seen;
 }
 #else
