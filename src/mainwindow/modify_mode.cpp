@@ -58,30 +58,27 @@ void ModifyMode::cbModifyClick()
 
 void ModifyMode::switchOn()
 {
-    for (QLineEdit* field : {c_.edtLogin, static_cast<QLineEdit*>(c_.edtPw), c_.edtURL})
-        field->setVisible(true);
-    c_.memoDscp->setEnabled(true);
-    for (QLabel* label : {c_.lblLogin, c_.lblPw, c_.lblURL})
-        label->setVisible(false);
-    c_.btnChg->setEnabled(true);
-    c_.mnuEditItem->setEnabled(true);
-    for (QAction* a : c_.fieldEditActions)
-        a->setEnabled(true);
+    showEditing(true);
 }
 
 void ModifyMode::switchOff()
 {
-    for (QLineEdit* field : {c_.edtLogin, static_cast<QLineEdit*>(c_.edtPw), c_.edtURL})
-        field->setVisible(false);
-    c_.memoDscp->setEnabled(false);
-    for (QLabel* label : {c_.lblLogin, c_.lblPw, c_.lblURL})
-        label->setVisible(true);
-    c_.btnChg->setEnabled(false);
-    c_.mnuEditItem->setEnabled(false);
-    for (QAction* a : c_.fieldEditActions)
-        a->setEnabled(false);
+    showEditing(false);
     // A commit may have given the item a login, a password or a URL.
     view_.modifyModeChanged();
+}
+
+void ModifyMode::showEditing(bool on)
+{
+    for (QLineEdit* field : {c_.edtLogin, static_cast<QLineEdit*>(c_.edtPw), c_.edtURL})
+        field->setVisible(on);
+    c_.memoDscp->setEnabled(on);
+    for (QLabel* label : {c_.lblLogin, c_.lblPw, c_.lblURL})
+        label->setVisible(!on);
+    c_.btnChg->setEnabled(on);
+    c_.mnuEditItem->setEnabled(on);
+    for (QAction* a : c_.fieldEditActions)
+        a->setEnabled(on);
 }
 
 void ModifyMode::Label2Click()
@@ -267,6 +264,10 @@ ModifyMode::Commit ModifyMode::commitOnce(bool stayOn)
     const TDetail& record = store_.record(k);
     c_.lblLogin->setText(c_.edtLogin->text());
     c_.edtHide->setText(toUiText(record.Password));
+    // A password typed in clear is masked once stored, unless the user
+    // chose to see passwords.
+    if (!c_.cbShowPw->isChecked())
+        c_.edtPw->setText(kPasswordMask);
     c_.lblPw->setText(c_.edtPw->text());
     c_.lblURL->setText(c_.edtURL->text());
     if (stayOn) {

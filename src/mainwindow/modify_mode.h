@@ -42,6 +42,7 @@ struct ModifyControls {
     QLabel* lblPw = nullptr;
     QLabel* lblURL = nullptr;
     QPlainTextEdit* memoDscp = nullptr;
+    QCheckBox* cbShowPw = nullptr;
     // "Paste" and "Clear" of the three fields' pop-ups.
     std::vector<QAction*> fieldEditActions;
 };
@@ -92,6 +93,8 @@ private:
     std::string firstRefusal(bool passwordUnchanged);
     void switchOn();
     void switchOff();
+    // The fields in place of the labels, or the labels back.
+    void showEditing(bool on);
     void refused(const std::string& message);
     bool isEditField(const QWidget* widget) const;
 

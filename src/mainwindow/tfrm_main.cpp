@@ -107,7 +107,7 @@ void TfrmMain::buildParts()
     modifyMode_ = std::make_unique<ModifyMode>(
         platform_, *store_, static_cast<ModifyModeView&>(*this),
         ModifyControls{cbModify, btnChg, mnuEditItem, edtLogin, edtPw, edtURL, edtHide, lblLogin, lblPw, lblURL,
-                       memoDscp, {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear}});
+                       memoDscp, cbShowPw, {mnuLoginPaste, mnuLoginClear, mnuPwPaste, mnuPwClear, mnuURLPaste, mnuURLClear}});
     groupCommands_ = std::make_unique<GroupCommands>(platform_, *store_, *treeModel_, *treCntn,
                                                      static_cast<GroupView&>(*this));
     generatorAndHelp_ = std::make_unique<GeneratorAndHelp>(platform_, this);

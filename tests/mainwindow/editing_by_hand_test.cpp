@@ -117,7 +117,7 @@ TEST_F(ByHand, TheKeyboardReachesEveryFieldAndStoresEachOnTheWay)
     EXPECT_EQ(stored("Mail B").Dscp, std::vector<std::string>{"note"});
     EXPECT_EQ(stored("Mail B").Login, "robert");
     EXPECT_EQ(stored("Mail B").Password, "n3w-pass");
-    EXPECT_EQ(window->lblPw->text(), "n3w-pass");
+    EXPECT_EQ(window->lblPw->text(), "******") << "the new password is not left in clear";
     EXPECT_TRUE(fake.messages.all.empty());
     // Shift+Tab backwards within the fields keeps modify mode on as well.
     window->cbModify->setChecked(true);

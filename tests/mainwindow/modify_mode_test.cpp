@@ -186,7 +186,7 @@ TEST_F(ModifyMode, PasswordCommitsFollowTheMaskRule)
         {true, nullptr, "secret2", "secret2"},
         {false, "******", "secret2", "******"},
         {true, "******", "secret2", "******"},
-        {false, "fresh", "fresh", "fresh"},
+        {false, "fresh", "fresh", "******"}, // a new password is masked once stored
         {true, "fresh", "fresh", "fresh"},
     };
     for (const auto& c : cases) {
@@ -210,11 +210,12 @@ TEST_F(ModifyMode, AChangedPasswordIsWhatTheViewAndTheNextCommitUse)
     editItem(0, 1);
     window->edtPw->setText("changed");
     window->modifyMode().mnuEditItemClick();
-    EXPECT_EQ(window->lblPw->text(), "changed") << "shown in clear until the mask comes back";
+    EXPECT_EQ(window->lblPw->text(), "******") << "typed in clear, masked once stored";
+    EXPECT_EQ(window->edtPw->text(), "******");
 
     window->cbShowPw->setChecked(true);
+    EXPECT_EQ(window->lblPw->text(), "changed");
     window->cbShowPw->setChecked(false);
-    EXPECT_EQ(window->lblPw->text(), "******");
     window->cbModify->setChecked(true);
     window->edtLogin->setText("bob2");
     window->modifyMode().btnChgClick();
