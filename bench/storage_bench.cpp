@@ -1,10 +1,14 @@
 // Throughput of the scrambler and the cost of loading and saving a full info
 // file, each beside the plain operation it cannot beat: memcpy for the
 // scrambler, a plain read for the load, a plain write and fsync for the save
-// (and the same with the rename that makes a save atomic). The ratios are
-// printed at the end; parse and format alone show where the time goes.
+// (and the same with the rename that makes a save atomic). A protected
+// file's unlock is set against the key stretching alone, its save against
+// the plain save. The ratios are printed at the end; parse and format alone
+// show where the time goes.
 
+#include "storage/atomic_write.h"
 #include "storage/info_file.h"
+#include "storage/protected_file.h"
 #include "storage/item_tables.h"
 #include "storage/scrambler.h"
 
@@ -261,6 +265,46 @@ void BM_Save(benchmark::State& state)
 }
 BENCHMARK(BM_Save)->UseRealTime();
 
+// Protected files: opening is the key stretching and little else; a save
+// adds the cipher to what a plain save does.
+const ProtectionKey& protectionKey()
+{
+    static const std::unique_ptr<ProtectionKey> key = ProtectionKey::make("bench password", kLeastProtectionCost);
+    if (!key)
+        throw std::runtime_error("no protection key");
+    return *key;
+}
+
+void BM_StretchAlone(benchmark::State& state)
+{
+    const ProtectionKey& key = protectionKey();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProtectionKey::make("bench password", key.cost()));
+}
+BENCHMARK(BM_StretchAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Unlock(benchmark::State& state)
+{
+    const std::string sealed = ProtectedFile::seal(files().bytes, protectionKey());
+    for (auto _ : state) {
+        if (ProtectedFile::open(sealed, "bench password").status != OpenStatus::Opened)
+            state.SkipWithError("open failed");
+    }
+}
+BENCHMARK(BM_Unlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProtectedSave(benchmark::State& state)
+{
+    const QString path = files().dir.filePath("Info.protected");
+    for (auto _ : state) {
+        const std::string sealed = ProtectedFile::seal(FormatInfoFile(*files().tables), protectionKey());
+        if (!WriteFileAtomically(path, sealed, WriteOptions{true, true, false}).ok())
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().bytes.size()));
+}
+BENCHMARK(BM_ProtectedSave)->UseRealTime();
+
 // Prints the usual table, then each operation's time against its baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -288,6 +332,8 @@ public:
         ratio("BM_Load/real_time", "BM_PlainRead/real_time");
         ratio("BM_Save/real_time", "BM_PlainWriteFsync/real_time");
         ratio("BM_Save/real_time", "BM_PlainAtomicReplace/real_time");
+        ratio("BM_Unlock/real_time", "BM_StretchAlone/real_time");
+        ratio("BM_ProtectedSave/real_time", "BM_Save/real_time");
         std::printf("Info file of 2500 items: %zu bytes\n", files().bytes.size());
     }
 

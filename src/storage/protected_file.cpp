@@ -1,0 +1,249 @@
+#include "storage/protected_file.h"
+
+#include <sodium.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'L', 'C', 'K', 'P', 'R', 'O', 'T'};
+constexpr std::uint16_t kVersion = 1;
+constexpr std::uint16_t kAlgorithm = 1;
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr std::size_t kCheckBytes = 16;
+constexpr std::size_t kHashBytes = 16;
+constexpr std::size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
+constexpr std::size_t kFrameBytes = sizeof kMagic + 2 + 2;
+constexpr std::size_t kFieldBytes = 2 + 4 + 4 + kSaltBytes + kNonceBytes + kCheckBytes;
+constexpr std::size_t kHeaderBytes = kFrameBytes + kFieldBytes + kHashBytes;
+
+static_assert(crypto_pwhash_SALTBYTES == kSaltBytes, "the salt's size is part of the format");
+static_assert(kNonceBytes == 24 && kKeyBytes == 32, "the cipher's sizes are part of the format");
+
+void put16(std::string& out, std::uint16_t v)
+{
+    out.push_back(char(v & 0xff));
+    out.push_back(char(v >> 8));
+}
+
+void put32(std::string& out, std::uint32_t v)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(char((v >> shift) & 0xff));
+}
+
+std::uint32_t get(const std::string& in, std::size_t at, int bytes)
+{
+    std::uint32_t v = 0;
+    for (int n = bytes - 1; n >= 0; --n)
+        v = (v << 8) | static_cast<unsigned char>(in[at + std::size_t(n)]);
+    return v;
+}
+
+const unsigned char* bytesOf(const std::string& s, std::size_t at = 0)
+{
+    return reinterpret_cast<const unsigned char*>(s.data()) + at;
+}
+
+// The keyed hash that tells the right password from a wrong one before the
+// data is touched.
+void keyCheck(unsigned char* out, const std::string& headerSoFar, const unsigned char* checkKey)
+{
+    crypto_generichash(out, kCheckBytes, bytesOf(headerSoFar), headerSoFar.size(), checkKey, kKeyBytes);
+}
+
+void headerHash(unsigned char* out, const std::string& bytes, std::size_t length)
+{
+    crypto_generichash(out, kHashBytes, bytesOf(bytes), length, nullptr, 0);
+}
+
+} // namespace
+
+bool ProtectionAvailable()
+{
+    return sodium_init() >= 0;
+}
+
+ProtectionKey::~ProtectionKey()
+{
+    sodium_free(keys_); // wipes before it frees
+}
+
+std::unique_ptr<ProtectionKey> ProtectionKey::derive(const std::string& password, const ProtectionCost& cost,
+                                                     const unsigned char* salt)
+{
+    if (!ProtectionAvailable())
+        return nullptr;
+    std::unique_ptr<ProtectionKey> key(new ProtectionKey);
+    key->cost_ = cost;
+    std::memcpy(key->salt_, salt, kSaltBytes);
+    key->keys_ = static_cast<unsigned char*>(sodium_malloc(2 * kKeyBytes));
+    if (!key->keys_)
+        return nullptr;
+    if (crypto_pwhash(key->keys_, 2 * kKeyBytes, password.data(), password.size(), key->salt_, cost.passes,
+                      std::size_t(cost.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        return nullptr;
+    return key;
+}
+
+std::unique_ptr<ProtectionKey> ProtectionKey::make(const std::string& password, const ProtectionCost& cost)
+{
+    if (!ProtectionAvailable())
+        return nullptr;
+    unsigned char salt[kSaltBytes];
+    randombytes_buf(salt, sizeof salt);
+    return derive(password, cost, salt);
+}
+
+bool ProtectedFile::looksProtected(const std::string& bytes)
+{
+    return bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+}
+
+std::string ProtectedFile::seal(const std::string& plain, const ProtectionKey& key)
+{
+    unsigned char nonce[kNonceBytes];
+    randombytes_buf(nonce, sizeof nonce);
+
+    std::string out(kMagic, sizeof kMagic);
+    put16(out, kVersion);
+    put16(out, std::uint16_t(kFieldBytes));
+    put16(out, kAlgorithm);
+    put32(out, key.cost_.passes);
+    put32(out, key.cost_.memoryKiB);
+    out.append(reinterpret_cast<const char*>(key.salt_), kSaltBytes);
+    out.append(reinterpret_cast<const char*>(nonce), kNonceBytes);
+    unsigned char check[kCheckBytes];
+    keyCheck(check, out, key.keys_ + kKeyBytes);
+    out.append(reinterpret_cast<const char*>(check), kCheckBytes);
+    unsigned char hash[kHashBytes];
+    headerHash(hash, out, out.size());
+    out.append(reinterpret_cast<const char*>(hash), kHashBytes);
+
+    const std::size_t headerSize = out.size();
+    out.resize(headerSize + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+    unsigned long long sealedSize = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(&out[headerSize]), &sealedSize,
+                                               bytesOf(plain), plain.size(), bytesOf(out), headerSize, nullptr,
+                                               nonce, key.keys_);
+    out.resize(headerSize + std::size_t(sealedSize));
+    return out;
+}
+
+OpenResult ProtectedFile::open(const std::string& file, const std::string& password)
+{
+    OpenResult result;
+    if (!looksProtected(file)) {
+        result.status = OpenStatus::NotProtected;
+        return result;
+    }
+    if (file.size() < kFrameBytes)
+        return result;
+    const std::size_t fieldBytes = get(file, sizeof kMagic + 2, 2);
+    const std::size_t hashAt = kFrameBytes + fieldBytes;
+    if (file.size() < hashAt + kHashBytes)
+        return result; // cut off inside its header
+    unsigned char hash[kHashBytes];
+    headerHash(hash, file, hashAt);
+    if (sodium_memcmp(hash, bytesOf(file, hashAt), kHashBytes) != 0)
+        return result;
+    const std::uint16_t version = std::uint16_t(get(file, sizeof kMagic, 2));
+    if (version > kVersion) {
+        result.status = OpenStatus::FutureVersion;
+        return result;
+    }
+    if (version != kVersion || fieldBytes != kFieldBytes || get(file, kFrameBytes, 2) != kAlgorithm)
+        return result;
+
+    ProtectionCost cost;
+    cost.passes = get(file, kFrameBytes + 2, 4);
+    cost.memoryKiB = get(file, kFrameBytes + 6, 4);
+    if (cost.passes < crypto_pwhash_OPSLIMIT_MIN || cost.memoryKiB * 1024ULL < crypto_pwhash_MEMLIMIT_MIN)
+        return result;
+    if (cost.passes > kMostProtectionPasses || cost.memoryKiB > kMostProtectionMemoryKiB) {
+        result.status = OpenStatus::TooCostly;
+        return result;
+    }
+    const std::size_t saltAt = kFrameBytes + 10;
+    const std::size_t nonceAt = saltAt + kSaltBytes;
+    const std::size_t checkAt = nonceAt + kNonceBytes;
+    if (file.size() < kHeaderBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES)
+        return result;
+
+    std::unique_ptr<ProtectionKey> key = ProtectionKey::derive(password, cost, bytesOf(file, saltAt));
+    if (!key) {
+        result.status = OpenStatus::NoMemory;
+        return result;
+    }
+    unsigned char check[kCheckBytes];
+    keyCheck(check, file.substr(0, checkAt), key->keys_ + kKeyBytes);
+    if (sodium_memcmp(check, bytesOf(file, checkAt), kCheckBytes) != 0) {
+        result.status = OpenStatus::WrongPassword;
+        return result;
+    }
+
+    const std::size_t sealedSize = file.size() - kHeaderBytes;
+    std::string plain(sealedSize - crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+    unsigned long long plainSize = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &plainSize,
+                                                   nullptr, bytesOf(file, kHeaderBytes), sealedSize,
+                                                   bytesOf(file), kHeaderBytes, bytesOf(file, nonceAt),
+                                                   key->keys_)
+        != 0) {
+        sodium_memzero(plain.data(), plain.size());
+        return result;
+    }
+    plain.resize(std::size_t(plainSize));
+    result.status = OpenStatus::Opened;
+    result.bytes = std::move(plain);
+    result.key = std::move(key);
+    return result;
+}
+
+std::string ProtectedFile::describe(OpenStatus status)
+{
+    switch (status) {
+    case OpenStatus::Opened:
+        return {};
+    case OpenStatus::NotProtected:
+        return "The file is not a protected Quillock file.";
+    case OpenStatus::Damaged:
+        return "The protected file is damaged: its contents do not match what was written.";
+    case OpenStatus::FutureVersion:
+        return "The protected file was written by a newer version of Quillock. Please use that version.";
+    case OpenStatus::TooCostly:
+        return "The protected file asks for more memory or time to open than Quillock allows; it may be damaged.";
+    case OpenStatus::WrongPassword:
+        return "The password is wrong.";
+    case OpenStatus::NoMemory:
+        return "There is not enough memory to open the protected file.";
+    }
+    return {};
+}
+
+ProtectionCost CalibrateProtectionCost(double targetSeconds, double (*secondsFor)(const ProtectionCost&))
+{
+    ProtectionCost cost = kLeastProtectionCost;
+    const double seconds = secondsFor(cost);
+    if (seconds <= 0 || seconds >= targetSeconds)
+        return cost;
+    // The time grows with the passes, at a fixed memory.
+    const double passes = std::round(double(cost.passes) * targetSeconds / seconds);
+    cost.passes = std::uint32_t(std::clamp(passes, double(kLeastProtectionCost.passes), double(kMostProtectionPasses)));
+    return cost;
+}
+
+double MeasureProtectionSeconds(const ProtectionCost& cost)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!ProtectionKey::make("calibration", cost))
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A file whose bytes only the entry password opens: the bytes an info file
+// would hold, encrypted with a key stretched from the password. The header
+// (what stretched the key, and with which salt and nonce) is authenticated
+// with the data, so that no byte of the file can change unnoticed.
+//
+// Layout, little-endian:
+//   "QLCKPROT"  magic, 8 bytes
+//   u16 version, u16 length of the fields
+//   fields: u16 algorithm (1: Argon2id, XChaCha20-Poly1305), u32 passes,
+//           u32 memory in KiB, 16 bytes salt, 24 bytes nonce,
+//           16 bytes key check (keyed hash of the fields before it)
+//   16 bytes hash of all the above (tells damage from a wrong password)
+//   the encrypted bytes and their 16-byte tag
+
+// How much work stretching the password takes.
+struct ProtectionCost {
+    std::uint32_t passes = 3;
+    std::uint32_t memoryKiB = 64 * 1024;
+};
+
+// The least a new protection may cost, and the most a file may ask for: a
+// file that asks for more is refused rather than let it exhaust the machine.
+constexpr ProtectionCost kLeastProtectionCost{3, 64 * 1024};
+constexpr std::uint32_t kMostProtectionPasses = 64;
+constexpr std::uint32_t kMostProtectionMemoryKiB = 4 * 1024 * 1024;
+
+// The data key and what it was made with; the key stays in locked memory
+// and is wiped when this goes.
+class ProtectionKey {
+public:
+    ~ProtectionKey();
+    ProtectionKey(const ProtectionKey&) = delete;
+    ProtectionKey& operator=(const ProtectionKey&) = delete;
+
+    // Stretches `password` with a new random salt. Null when the machine
+    // cannot give the memory.
+    static std::unique_ptr<ProtectionKey> make(const std::string& password, const ProtectionCost& cost);
+
+    const ProtectionCost& cost() const { return cost_; }
+
+private:
+    ProtectionKey() = default;
+    friend class ProtectedFile;
+    static std::unique_ptr<ProtectionKey> derive(const std::string& password, const ProtectionCost& cost,
+                                                 const unsigned char* salt);
+
+    ProtectionCost cost_;
+    unsigned char salt_[16] = {};
+    unsigned char* keys_ = nullptr; // data key, then check key: locked memory
+};
+
+enum class OpenStatus {
+    Opened,
+    NotProtected,   // no magic: not a file of this kind
+    Damaged,        // the frame, the header or the data does not hold together
+    FutureVersion,  // written by a newer program
+    TooCostly,      // asks for more work than this program allows
+    WrongPassword,
+    NoMemory,       // the machine could not give what the file asks for
+};
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::Damaged;
+    std::string bytes;                  // the plain bytes, when opened
+    std::unique_ptr<ProtectionKey> key; // the key that opened it, for the next save
+};
+
+class ProtectedFile {
+public:
+    // Whether `bytes` begin as a protected file does.
+    static bool looksProtected(const std::string& bytes);
+    // The file's bytes for `plain`, sealed with `key` and a new nonce.
+    static std::string seal(const std::string& plain, const ProtectionKey& key);
+    static OpenResult open(const std::string& fileBytes, const std::string& password);
+    // A user-facing sentence for a status that is not Opened.
+    static std::string describe(OpenStatus status);
+};
+
+// The cost for a new protection: about `targetSeconds` of stretching on this
+// machine, never less than kLeastProtectionCost. `secondsFor` measures one
+// stretch at a given cost (a clock in the program, a stand-in in tests).
+ProtectionCost CalibrateProtectionCost(double targetSeconds, double (*secondsFor)(const ProtectionCost&));
+double MeasureProtectionSeconds(const ProtectionCost& cost);
+
+// Makes libsodium ready; false when it cannot be (no random source).
+bool ProtectionAvailable();
