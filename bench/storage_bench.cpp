@@ -4,6 +4,7 @@
 // (and the same with the rename that makes a save atomic). The ratios are
 // printed at the end; parse and format alone show where the time goes.
 
+#include "storage/atomic_write.h"
 #include "storage/info_copies.h"
 #include "storage/info_file.h"
 #include "storage/item_tables.h"
