@@ -7,10 +7,13 @@
 // show where the time goes.
 
 #include "storage/atomic_write.h"
+#include "storage/info_copies.h"
 #include "storage/info_file.h"
 #include "storage/protected_file.h"
 #include "storage/item_tables.h"
 #include "storage/scrambler.h"
+#include "storage/tables_diff.h"
+#include "storage/version_history.h"
 
 #include <QDir>
 #include <QFile>
@@ -304,6 +307,52 @@ void BM_ProtectedSave(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().bytes.size()));
 }
 BENCHMARK(BM_ProtectedSave)->UseRealTime();
+// A save that keeps the version it replaces first (the program's save).
+void BM_SaveKeepingVersions(benchmark::State& state)
+{
+    QuietSink sink;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Info.cfb");
+    if (!WriteFileAtomically(path, files().bytes).ok())
+        state.SkipWithError("write failed");
+    InfoFile file(path);
+    VersionHistory history(path);
+    file.keepVersionsIn(&history);
+    auto loaded = std::make_unique<ItemTables>();
+    if (file.load(*loaded, sink) != InfoReadStatus::Complete)
+        state.SkipWithError("load failed");
+    // Two contents in turn, so that every save replaces other bytes.
+    auto other = std::make_unique<ItemTables>(*files().tables);
+    other->Details[1].Password += "!";
+    const ItemTables* contents[] = {files().tables.get(), other.get()};
+    int n = 0;
+    for (auto _ : state) {
+        if (!file.save(*contents[n++ % 2], sink))
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().bytes.size()));
+    std::printf("versions kept: %d files of about %zu bytes each\n",
+                int(QDir(history.folder()).entryList(QDir::Files).size()), files().bytes.size());
+}
+BENCHMARK(BM_SaveKeepingVersions)->UseRealTime();
+
+// What the window of earlier versions does for one choice: read a 2500-item
+// version with the file's reader and compare it with 2500 current items,
+// one in ten of them changed.
+void BM_ReadAndCompareVersion(benchmark::State& state)
+{
+    auto current = std::make_unique<ItemTables>(*files().tables);
+    for (int i = 1; i <= current->DetailCount; i += 10)
+        current->Details[i].Password += "x";
+    int differ = 0;
+    for (auto _ : state) {
+        const ReadCopy copy = ReadInfoCopy(files().infoPath);
+        differ = CompareTables(*copy.tables, *current).differingItems();
+    }
+    if (differ != 250)
+        state.SkipWithError("unexpected difference");
+}
+BENCHMARK(BM_ReadAndCompareVersion)->UseRealTime();
 
 // Prints the usual table, then each operation's time against its baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -334,6 +383,8 @@ public:
         ratio("BM_Save/real_time", "BM_PlainAtomicReplace/real_time");
         ratio("BM_Unlock/real_time", "BM_StretchAlone/real_time");
         ratio("BM_ProtectedSave/real_time", "BM_Save/real_time");
+        ratio("BM_SaveKeepingVersions/real_time", "BM_Save/real_time");
+        ratio("BM_ReadAndCompareVersion/real_time", "BM_Load/real_time");
         std::printf("Info file of 2500 items: %zu bytes\n", files().bytes.size());
     }
 

@@ -296,6 +296,7 @@ void MainWindowUi::buildMenus(QMainWindow* window)
     mnuFile = makeMenu(bar, "mnuFile", "File",
                        {{&mnuChgPw, "mnuChgPw", "Change Entry Password"},
                         {&mnuXptPw, "mnuXptPw", "Export Passwords"},
+                        {&mnuVersions, "mnuVersions", "Earlier Versions and Copies"},
                         {&mnuPwGen, "mnuPwGen", "Password Generator"},
                         kSeparator,
                         {&mnuExit, "mnuExit", "Exit"}});

@@ -74,6 +74,7 @@ struct MainWindowUi {
     QMenu* mnuFile = nullptr;
     QAction* mnuChgPw = nullptr;
     QAction* mnuXptPw = nullptr;
+    QAction* mnuVersions = nullptr; // "Earlier Versions and Copies"
     QAction* mnuPwGen = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuGroup = nullptr;

@@ -19,6 +19,7 @@
 #include "tools/export_command.h"
 #include "tools/generator_and_help.h"
 #include "tools/tfrm_pw_gen.h"
+#include "tools/versions_command.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -120,6 +121,7 @@ void TfrmMain::buildParts()
         platform_, *store_, static_cast<SearchView&>(*this), SearchControls{edtKeyword, cboxSearchIn, btnPrev, lblResult, btnNext});
     exportCommand_ = std::make_unique<ExportCommand>(platform_, *store_, dataDir_, this);
     changePassword_ = std::make_unique<ChangePasswordCommand>(platform_, dataDir_, this);
+    versionsCommand_ = std::make_unique<VersionsCommand>(platform_, *store_, dataDir_, this, status);
 }
 
 void TfrmMain::connectHandlers()
@@ -162,6 +164,13 @@ void TfrmMain::connectHandlers()
 
     onClick(mnuChgPw, changePassword_.get(), &ChangePasswordCommand::mnuChgPwClick);
     onClick(mnuXptPw, exportCommand_.get(), &ExportCommand::mnuXptPwClick);
+    // An edit in progress is stored first: the window compares with the data.
+    connect(mnuVersions, &QAction::triggered, this, [this, modify] {
+        run([&] {
+            if (modify->finishEdit())
+                versionsCommand_->mnuVersionsClick();
+        });
+    });
     onClick(mnuPwGen, generatorAndHelp_.get(), &GeneratorAndHelp::mnuPwGenClick);
     onClick(mnuExit, this, &TfrmMain::mnuExitClick);
     onClick(mnuAddGroup, groups, &GroupCommands::mnuAddGroupClick);

@@ -26,6 +26,7 @@ class ExportCommand;
 class GeneratorAndHelp;
 class ItemCommands;
 class TreeModel;
+class VersionsCommand;
 
 // The main window: the groups and items as a tree, the selected item's
 // details, and every command on them.
@@ -61,6 +62,7 @@ public:
     ExportCommand& exportCommand() { return *exportCommand_; }
     GeneratorAndHelp& generatorAndHelp() { return *generatorAndHelp_; }
     ChangePasswordCommand& changePassword() { return *changePassword_; }
+    VersionsCommand& versionsCommand() { return *versionsCommand_; }
 
     // ---- Lifecycle and tray (mainwindow/tfrm_main.cpp) ----------------
     void FormCreate();
@@ -158,6 +160,7 @@ private:
     std::unique_ptr<ExportCommand> exportCommand_;
     std::unique_ptr<GeneratorAndHelp> generatorAndHelp_;
     std::unique_ptr<ChangePasswordCommand> changePassword_;
+    std::unique_ptr<VersionsCommand> versionsCommand_;
 
     bool created_ = false;         // FormCreate has finished its steps
     bool trayShown_ = false;       // the tray icon was put up

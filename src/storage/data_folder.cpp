@@ -4,6 +4,7 @@
 #include "storage/folder_lock.h"
 #include "storage/info_file.h"
 #include "storage/settings_file.h"
+#include "storage/version_history.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +42,13 @@ bool IsDataFolderFile(const QString& dataDir, const QString& path)
 {
     const QString target = resolved(path);
     const QFileInfo info(target);
-    if (QFileInfo(info.absolutePath()).canonicalFilePath() != QFileInfo(dataDir).canonicalFilePath())
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString data = QFileInfo(dataDir).canonicalFilePath();
+    // Everything in the versions folder is an earlier version of the data.
+    if (folder == QFileInfo(QDir(data).filePath(QString::fromLatin1(VersionHistory::FolderName))).canonicalFilePath()
+        && !data.isEmpty() && !folder.isEmpty())
+        return true;
+    if (folder != data)
         return false;
     return isOwnName(info.fileName());
 }

@@ -7,5 +7,6 @@
 
 // True when `path` names the info file, the settings file, a copy of the
 // info file kept aside, the lock, or a temporary file of a save, in the
-// data folder `dataDir` (also through a link).
+// data folder `dataDir` (also through a link), or any file of its
+// versions folder.
 bool IsDataFolderFile(const QString& dataDir, const QString& path);

@@ -6,6 +6,7 @@
 #include "storage/keep_aside.h"
 #include "storage/scrambler.h"
 #include "storage/scrambler_append.h"
+#include "storage/version_history.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -436,6 +437,9 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
     }
 
     const std::string bytes = FormatInfoFile(tables);
+    // Kept or not, the save goes on: the history is a help, never a hurdle.
+    if (history_)
+        history_->keepBeforeReplacing(bytes, sink);
     WriteOptions options;
     options.inPlaceFallback = true;
     const WriteResult result = WriteFileAtomically(path_, bytes, options);

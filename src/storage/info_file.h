@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <optional>
+
+class VersionHistory;
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,10 @@ public:
     // Reads the file into empty tables.
     InfoReadStatus load(ItemTables& tables, MessageSink& sink);
 
+    // Before each save replaces the file, the version it replaces is kept
+    // in `history` (nullptr: none is kept). The history outlives this file.
+    void keepVersionsIn(VersionHistory* history) { history_ = history; }
+
     // Rewrites the file from the tables in one atomic step. On failure the
     // old file stays whole, `sink` is told, and false is returned.
     bool save(const ItemTables& tables, MessageSink& sink);
@@ -73,4 +79,5 @@ private:
     QString path_;
     bool damaged_ = false; // the file on disk was not read in full
     Seen seen_;
+    VersionHistory* history_ = nullptr;
 };

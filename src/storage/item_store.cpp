@@ -1,10 +1,12 @@
 #include "storage/item_store.h"
 
-ItemStore::ItemStore(const QString& infoFilePath)
+ItemStore::ItemStore(const QString& infoFilePath, VersionHistory::Clock clock)
     : tables_(std::make_unique<ItemTables>())
+    , history_(std::make_unique<VersionHistory>(infoFilePath, std::move(clock)))
     , file_(infoFilePath)
 {
     setObserver(nullptr);
+    file_.keepVersionsIn(history_.get());
 }
 
 ItemStore::~ItemStore() = default;
@@ -187,6 +189,28 @@ StoreOutcome ItemStore::deleteGroup(int g, MessageSink& sink)
     reindex();
     observer_->groupRemoved(g);
     return changed(0, sink);
+}
+
+StoreOutcome ItemStore::replaceAll(const ItemTables& from, MessageSink& sink)
+{
+    if (const auto problem = FindUnstorableRecord(from)) {
+        sink.error(*problem + " Nothing was changed.");
+        return {Refusal::NoSuchItem};
+    }
+    auto before = std::make_unique<ItemTables>(*tables_);
+    observer_->storeAboutToReload();
+    *tables_ = from;
+    reindex();
+    observer_->storeReloaded();
+    StoreOutcome outcome;
+    outcome.saved = save(sink);
+    if (!outcome.saved) {
+        observer_->storeAboutToReload();
+        *tables_ = *before;
+        reindex();
+        observer_->storeReloaded();
+    }
+    return outcome;
 }
 
 bool ItemStore::save(MessageSink& sink)

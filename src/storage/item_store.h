@@ -4,6 +4,7 @@
 #include "storage/item_rules.h"
 #include "storage/item_tables.h"
 #include "storage/message_sink.h"
+#include "storage/version_history.h"
 
 #include <QString>
 #include <memory>
@@ -58,7 +59,9 @@ public:
 // group of the file and the tree; item p of a group is its p-th child.
 class ItemStore {
 public:
-    explicit ItemStore(const QString& infoFilePath);
+    // Earlier versions of the file are kept beside it (VersionHistory),
+    // their times taken from `clock`.
+    explicit ItemStore(const QString& infoFilePath, VersionHistory::Clock clock = {});
     ~ItemStore();
 
     // One observer at a time; nullptr for none.
@@ -90,8 +93,16 @@ public:
     StoreOutcome renameGroup(int g, std::string name, MessageSink& sink);
     StoreOutcome deleteGroup(int g, MessageSink& sink);
 
+    // Puts every group and item of `from` in place of the current ones (an
+    // earlier version taken back whole). The current data is kept as a
+    // version by the save; when the save fails, the current data stays.
+    StoreOutcome replaceAll(const ItemTables& from, MessageSink& sink);
+
     // Rewrites the info file from the tables.
     bool save(MessageSink& sink);
+
+    VersionHistory& versions() { return *history_; }
+    const QString& infoFilePath() const { return file_.path(); }
 
 private:
     StoreOutcome changed(int record, MessageSink& sink);
@@ -101,6 +112,7 @@ private:
 
     std::unique_ptr<ItemTables> tables_;
     std::vector<std::vector<int>> recordsByGroup_;
+    std::unique_ptr<VersionHistory> history_;
     InfoFile file_;
     ItemStoreObserver* observer_;
 };

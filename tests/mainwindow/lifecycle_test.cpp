@@ -82,7 +82,7 @@ TEST_F(Lifecycle, ControlsCarryTheirNamesHintsAndMenuTexts)
         return out;
     };
     EXPECT_EQ(texts(window->mnuFile),
-              (QStringList{"Change Entry Password", "Export Passwords", "Password Generator", "-", "Exit"}));
+              (QStringList{"Change Entry Password", "Export Passwords", "Earlier Versions and Copies", "Password Generator", "-", "Exit"}));
     EXPECT_EQ(texts(window->mnuGroup), (QStringList{"Add Group", "Edit Name", "Delete Group"}));
     EXPECT_EQ(texts(window->mnuHelp), (QStringList{"Manual", "FAQ", "About"}));
     EXPECT_EQ(texts(window->PMenuTree), (QStringList{"Add Group", "Edit Group Name", "Delete Group", "-",

@@ -2,6 +2,7 @@
 #include "storage/settings_file.h"
 
 #include "support/recording_sink.h"
+#include "file_size_limit.h"
 #include "storage_fixtures.h"
 
 #include <QDir>
@@ -217,31 +218,6 @@ TEST_F(InfoFileOnDisk, AFolderThatCannotHoldTheFileIsReportedAsTheOpenError)
     EXPECT_FALSE(file.save(*someTables(), sink));
     EXPECT_EQ(sink.informed, std::vector<std::string>{"Open InfoFile error while init\n\nNo such file or directory"});
 }
-
-// Lowers the largest file this process may write, so that a write fails
-// part way as on a full disk; restored when it goes out of scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lower = old_;
-        lower.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
 
 TEST_F(InfoFileOnDisk, AFullDiskKeepsTheOldInfoFile)
 {

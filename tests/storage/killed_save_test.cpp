@@ -2,6 +2,7 @@
 // the file on disk must always be one whole save, never a mix or a stub.
 
 #include "storage/info_file.h"
+#include "storage/version_history.h"
 
 #include "crash_contents.h"
 #include "support/recording_sink.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@ namespace {
 struct KillRow {
     const char* name;
     bool damagedAtStart; // the program starts on a damaged file and keeps it aside
+    bool versions;       // earlier versions are kept beside the file
 };
 
 class KilledSave : public ::testing::TestWithParam<KillRow> {};
@@ -59,6 +62,7 @@ TEST_P(KilledSave, TheFileIsAlwaysOneWholeSave)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     int seen[3] = {0, 0, 0}; // rounds that ended with each content on disk (2: the damaged one)
     int rounds = 0, intact = 0, savesCompleted = 0, onDisk = 0;
+    QSet<QString> checkedVersions;
     for (; rounds < 200 && std::chrono::steady_clock::now() < deadline; ++rounds) {
         if (row.damagedAtStart) {
             // Every round starts anew on the damaged file, with nothing kept aside yet.
@@ -68,7 +72,9 @@ TEST_P(KilledSave, TheFileIsAlwaysOneWholeSave)
         }
         QProcess saver;
         // Read first, as the program does at start; the first save then changes the file.
-        const QStringList arguments{path, QString::number(1 - (onDisk == 1 ? 1 : 0)), QStringLiteral("load")};
+        QStringList arguments{path, QString::number(1 - (onDisk == 1 ? 1 : 0)), QStringLiteral("load")};
+        if (row.versions)
+            arguments << QStringLiteral("versions");
         saver.start(QStringLiteral(INFO_SAVE_LOOP_PATH), arguments);
         ASSERT_TRUE(saver.waitForStarted(10000)) << saver.errorString().toStdString();
         QByteArray output;
@@ -91,6 +97,19 @@ TEST_P(KilledSave, TheFileIsAlwaysOneWholeSave)
         // The damaged file's bytes survive: at its name, or kept aside.
         if (row.damagedAtStart && onDisk != 2)
             whole = whole && readBytes(path + ".damaged") == damaged;
+        // Every version is one whole earlier file, or absent.
+        const QDir versions(dir.filePath(VersionHistory::FolderName));
+        for (const QString& name : versions.entryList(QDir::Files | QDir::Hidden)) {
+            if (!VersionHistory::versionTime(name) || checkedVersions.contains(name))
+                continue;
+            checkedVersions.insert(name);
+            const std::string version = readBytes(versions.filePath(name));
+            if (version != contents[0] && version != contents[1] && version != damaged) {
+                whole = false;
+                ADD_FAILURE() << "round " << rounds << ": version " << name.toStdString() << " holds "
+                              << version.size() << " bytes";
+            }
+        }
         EXPECT_TRUE(whole) << "round " << rounds << ": the file holds " << bytes.size() << " bytes";
         if (onDisk >= 0)
             ++seen[onDisk];
@@ -118,10 +137,12 @@ TEST_P(KilledSave, TheFileIsAlwaysOneWholeSave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledSave,
-                         ::testing::Values(KillRow{"whole file at start", false},
-                                           KillRow{"damaged at start", true}),
+                         ::testing::Values(KillRow{"whole file at start", false, false},
+                                           KillRow{"damaged at start", true, false},
+                                           KillRow{"with earlier versions", false, true}),
                          [](const ::testing::TestParamInfo<KillRow>& info) {
-                             return std::string(info.param.damagedAtStart ? "DamagedAtStart" : "WholeAtStart");
+                             return std::string(info.param.versions ? "WithVersions"
+                                                : info.param.damagedAtStart ? "DamagedAtStart" : "WholeAtStart");
                          });
 
 // The order of the syncs of one save, seen by strace: the new file is synced

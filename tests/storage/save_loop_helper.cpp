@@ -5,9 +5,11 @@
 //   <info file> <0 or 1> load     reads the file first, as at start (a
 //                                  damaged file is then kept aside)
 //   <info file> <0 or 1> once     one save, then ends
+//   ... versions                   keeps earlier versions beside the file
 // Prints "ready" once before the first save and one "." after every save.
 
 #include "storage/info_file.h"
+#include "storage/version_history.h"
 
 #include "crash_contents.h"
 
@@ -51,6 +53,11 @@ int main(int argc, char** argv)
     const auto second = storage_test::crashContents(1 - start);
     ExitOnProblem sink;
     InfoFile file(QString::fromLocal8Bit(argv[1]));
+    VersionHistory history(QString::fromLocal8Bit(argv[1]));
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "versions") == 0)
+            file.keepVersionsIn(&history);
+    }
     if (std::strcmp(mode, "load") == 0) {
         auto tables = std::make_unique<ItemTables>();
         file.load(*tables, sink);

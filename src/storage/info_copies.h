@@ -1,0 +1,65 @@
+#pragma once
+
+#include "storage/info_file.h"
+#include "storage/item_tables.h"
+#include "storage/message_sink.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The other versions of the info file that lie about: the earlier versions
+// this program keeps, the copies it keeps aside, and the copies that sync
+// tools and file managers leave beside a file they could not merge.
+enum class CopyKind {
+    SavedVersion,   // versions/Info-<time>.cfb
+    RemovedCopy,    // a copy moved into versions/ once the person was done with it
+    Damaged,        // Info.cfb.damaged[.N]: could not be read in full at start
+    Changed,        // Info.cfb.changed[.N]: changed elsewhere while this program ran
+    SyncConflict,   // Info.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.cfb
+    ConflictedCopy, // Info (conflicted copy YYYY-MM-DD HHMMSS).cfb
+    NamedConflict,  // Info (NAME's conflicted copy YYYY-MM-DD).cfb
+    Duplicate,      // Info (1).cfb
+};
+
+struct InfoCopy {
+    QString path;
+    QString fileName;
+    CopyKind kind = CopyKind::SavedVersion;
+    // When the copy was made: from its name where the name says, else the
+    // file's last change; milliseconds since the epoch, UTC. 0 when unknown.
+    qint64 time = 0;
+    bool timeFromName = false;
+    // The device or person the name gives (sync conflicts); empty otherwise.
+    QString origin;
+};
+
+// What a name in the data folder is, by exact rules; nullopt for any other
+// name, the info file's own included.
+std::optional<InfoCopy> ClassifyCopyName(const QString& fileName);
+
+// What a name in the versions folder is; nullopt for leftovers of a write.
+std::optional<InfoCopy> ClassifyVersionsFolderName(const QString& fileName);
+
+// Every copy in the data folder and its versions folder, newest first.
+// Names only: nothing is opened.
+std::vector<InfoCopy> FindInfoCopies(const QString& dataDir);
+// Only those of the data folder itself (not the versions folder).
+std::vector<InfoCopy> FindCopiesBesideInfoFile(const QString& dataDir);
+
+// How the person is told what a copy is: "saved version", "sync conflict
+// from device ABC1234", ...
+std::string DescribeCopyKind(const InfoCopy& copy);
+
+// A copy read with the info file's own reader: bounded, regular files only.
+struct ReadCopy {
+    std::unique_ptr<ItemTables> tables;
+    InfoReadStatus status = InfoReadStatus::Complete;
+    // What the reader said, in order; empty for a copy read in full.
+    std::vector<std::string> problems;
+    bool complete() const { return status == InfoReadStatus::Complete; }
+};
+ReadCopy ReadInfoCopy(const QString& path);

@@ -1,0 +1,256 @@
+#include "storage/version_history.h"
+
+#include "storage/atomic_write.h"
+#include "storage/file_read.h"
+#include "storage/info_file.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char kNamePrefix[] = "Info-";
+const char kNameSuffix[] = ".cfb";
+const char kTimeFormat[] = "yyyyMMdd-HHmmss-zzz";
+// "Info-" + "yyyyMMdd-HHmmss-zzz" + ".cfb"
+constexpr int kTimeLength = 19;
+constexpr int kNameLength = 5 + kTimeLength + 4;
+constexpr int kMaxFreeNames = 10000;
+
+qint64 systemNow()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+bool isTemporaryName(const QString& name)
+{
+    return name.contains(QLatin1String(".quillock-tmp-"));
+}
+
+} // namespace
+
+VersionHistory::VersionHistory(const QString& infoFilePath, Clock clock)
+    : infoFilePath_(infoFilePath)
+    , folder_(QFileInfo(infoFilePath).absoluteDir().filePath(QString::fromLatin1(FolderName)))
+    , clock_(clock ? std::move(clock) : Clock(systemNow))
+{
+}
+
+QString VersionHistory::versionName(qint64 ms)
+{
+    return QLatin1String(kNamePrefix)
+        + QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QLatin1String(kTimeFormat))
+        + QLatin1String(kNameSuffix);
+}
+
+std::optional<qint64> VersionHistory::versionTime(const QString& name)
+{
+    if (name.size() != kNameLength || !name.startsWith(QLatin1String(kNamePrefix))
+        || !name.endsWith(QLatin1String(kNameSuffix)))
+        return std::nullopt;
+    const QString time = name.mid(5, kTimeLength);
+    for (int i = 0; i < time.size(); ++i) {
+        const bool dash = i == 8 || i == 15;
+        if (dash ? time[i] != QLatin1Char('-') : !(time[i] >= QLatin1Char('0') && time[i] <= QLatin1Char('9')))
+            return std::nullopt;
+    }
+    QDateTime at = QDateTime::fromString(time, QLatin1String(kTimeFormat));
+    if (!at.isValid())
+        return std::nullopt;
+    at.setTimeSpec(Qt::UTC);
+    return at.toMSecsSinceEpoch();
+}
+
+std::vector<qint64> VersionHistory::versionsToPrune(std::vector<qint64> times, qint64 now)
+{
+    std::sort(times.begin(), times.end(), std::greater<qint64>());
+    std::vector<qint64> pruned;
+    int ofLastDay = 0;
+    std::map<qint64, bool> dayTaken; // days (UTC) whose newest version is kept
+    for (size_t i = 0; i < times.size(); ++i) {
+        const qint64 t = times[i];
+        const qint64 age = now - t;
+        bool keep = false;
+        if (i == 0) {
+            keep = true; // the newest stays, however old
+            if (age < DayMs)
+                ++ofLastDay;
+            else
+                dayTaken[t / DayMs] = true;
+        } else if (age < DayMs) {
+            keep = ++ofLastDay <= MaxVersionsOfLastDay;
+        } else if (age < qint64(DaysKept) * DayMs) {
+            bool& taken = dayTaken[t / DayMs];
+            keep = !taken;
+            taken = true;
+        }
+        if (!keep)
+            pruned.push_back(t);
+    }
+    return pruned;
+}
+
+#ifdef Q_OS_UNIX
+
+bool VersionHistory::ensureFolder(QString* reason)
+{
+    const QByteArray name = QFile::encodeName(folder_);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        *reason = QStringLiteral("\"%1\" is not a folder.").arg(QString::fromLatin1(FolderName));
+        return false;
+    }
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        *reason = SystemErrorText(errno);
+        return false;
+    }
+    SyncFolderOf(folder_);
+    return true;
+}
+
+std::optional<QString> VersionHistory::moveIn(const QString& path, QString* reason)
+{
+    QString why;
+    if (!ensureFolder(&why)) {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    }
+    const QByteArray from = QFile::encodeName(path);
+    const QString base = QDir(folder_).filePath(QFileInfo(path).fileName());
+    int error = EEXIST;
+    for (int n = 0; n < kMaxFreeNames && error == EEXIST; ++n) {
+        const QString to = n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(), RENAME_NOREPLACE)
+            == 0) {
+            SyncFolderOf(to);
+            SyncFolderOf(path);
+            return to;
+        }
+        error = errno;
+    }
+    if (reason)
+        *reason = SystemErrorText(error);
+    return std::nullopt;
+}
+
+#else
+
+bool VersionHistory::ensureFolder(QString* reason)
+{
+    const QFileInfo info(folder_);
+    if (info.isDir() && !info.isSymLink())
+        return true;
+    if (info.exists() || info.isSymLink()) {
+        *reason = QStringLiteral("\"%1\" is not a folder.").arg(QString::fromLatin1(FolderName));
+        return false;
+    }
+    if (!QDir().mkdir(folder_)) {
+        *reason = QStringLiteral("The folder could not be made.");
+        return false;
+    }
+    QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+std::optional<QString> VersionHistory::moveIn(const QString& path, QString* reason)
+{
+    QString why;
+    if (!ensureFolder(&why)) {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    }
+    const QString base = QDir(folder_).filePath(QFileInfo(path).fileName());
+    for (int n = 0; n < kMaxFreeNames; ++n) {
+        const QString to = n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+            continue;
+        if (QFile::rename(path, to))
+            return to;
+        break;
+    }
+    if (reason)
+        *reason = QStringLiteral("The file could not be moved.");
+    return std::nullopt;
+}
+
+#endif
+
+bool VersionHistory::keepBeforeReplacing(const std::string& replacement, MessageSink& sink)
+{
+    const FileReadResult current = ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes);
+    if (current.status == ReadStatus::Missing || (current.ok() && current.bytes == replacement))
+        return true; // nothing is replaced
+    QString reason;
+    bool kept = false;
+    if (!current.ok()) {
+        reason = ReadFailureReason(current);
+    } else if (ensureFolder(&reason)) {
+        // Leftovers of a version write that was killed.
+        const QDir dir(folder_);
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (isTemporaryName(entry.fileName()) && entry.isFile() && !entry.isSymLink())
+                QFile::remove(entry.absoluteFilePath());
+        }
+        // A free name: two saves within one millisecond get the next one.
+        qint64 at = clock_();
+        QString target;
+        for (int n = 0; n < kMaxFreeNames; ++n, ++at) {
+            target = dir.filePath(versionName(at));
+            const QFileInfo info(target);
+            if (!info.exists() && !info.isSymLink())
+                break;
+        }
+        WriteOptions options;
+        options.ownerOnly = true;
+        options.refuseSpecialTarget = true;
+        const WriteResult written = WriteFileAtomically(target, current.bytes, options);
+        kept = written.ok();
+        if (!kept)
+            reason = written.reason;
+    }
+    if (!kept) {
+        if (!failureTold_) {
+            failureTold_ = true;
+            sink.inform("An earlier version of the info file could not be kept in the folder \""
+                        + std::string(FolderName) + "\": " + reason.toStdString()
+                        + "\n\nSaving goes on without it.");
+        }
+        return false;
+    }
+    prune();
+    return true;
+}
+
+void VersionHistory::prune()
+{
+    const QDir dir(folder_);
+    std::map<qint64, QString> byTime;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.isSymLink() || !entry.isFile())
+            continue;
+        if (const auto t = versionTime(entry.fileName()))
+            byTime[*t] = entry.absoluteFilePath();
+    }
+    std::vector<qint64> times;
+    times.reserve(byTime.size());
+    for (const auto& kv : byTime)
+        times.push_back(kv.first);
+    for (const qint64 t : versionsToPrune(std::move(times), clock_()))
+        QFile::remove(byTime[t]);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "storage/message_sink.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Earlier versions of the info file, kept in a folder of the data folder:
+// before a save replaces the file, the bytes it replaces are kept there
+// (mode 0600, folder 0700). The history is bounded: every version of the
+// last day up to MaxVersionsOfLastDay, then the newest of each day for
+// DaysKept days; the newest version always stays. A version that cannot be
+// kept never stops the save.
+class VersionHistory {
+public:
+    static constexpr const char* FolderName = "versions";
+    static constexpr int MaxVersionsOfLastDay = 100;
+    static constexpr int DaysKept = 30;
+    static constexpr qint64 DayMs = qint64(24) * 60 * 60 * 1000;
+
+    // Milliseconds since the epoch, UTC.
+    using Clock = std::function<qint64()>;
+
+    // Versions of the info file at `infoFilePath`, kept in the folder beside it.
+    explicit VersionHistory(const QString& infoFilePath, Clock clock = {});
+
+    const QString& folder() const { return folder_; }
+
+    // Keeps the info file as it stands on disk before it is replaced by
+    // `replacement`, then prunes the history. Nothing is kept when there is
+    // no file or it already holds `replacement`. A failure is told to `sink`
+    // once for the life of this object; false then.
+    bool keepBeforeReplacing(const std::string& replacement, MessageSink& sink);
+
+    // Moves a file of the data folder into the versions folder under a free
+    // name (its own, else with ".1", ".2", ...): a copy the person is done
+    // with stays reachable. Returns the new path, or nullopt with the reason.
+    std::optional<QString> moveIn(const QString& path, QString* reason);
+
+    // The name of a version kept at `ms` ("Info-20250102-030405-678.cfb",
+    // UTC), and the time a version's name gives (nullopt for other names).
+    static QString versionName(qint64 ms);
+    static std::optional<qint64> versionTime(const QString& name);
+
+    // Which of the versions kept at `times` the history rule removes at `now`.
+    static std::vector<qint64> versionsToPrune(std::vector<qint64> times, qint64 now);
+
+private:
+    bool ensureFolder(QString* reason);
+    void prune();
+
+    QString infoFilePath_;
+    QString folder_;
+    Clock clock_;
+    bool failureTold_ = false;
+};

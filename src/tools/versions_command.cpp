@@ -1,0 +1,115 @@
+#include "tools/versions_command.h"
+
+#include "platform/guard.h"
+#include "platform/text.h"
+#include "storage/info_copies.h"
+#include "storage/item_store.h"
+#include "storage/tables_diff.h"
+#include "tools/tfrm_versions.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+// Sync tools write a file in several steps; the folder is looked at once
+// it has been quiet this long.
+constexpr int kSettleMs = 500;
+
+QString keyOf(const InfoCopy& copy)
+{
+    const QFileInfo info(copy.path);
+    return copy.fileName + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
+        + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+VersionsCommand::VersionsCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window,
+                                 QStatusBar* status)
+    : frmVersions(new TfrmVersions(platform, store, dataDir, window))
+    , platform_(platform)
+    , store_(store)
+    , dataDir_(dataDir)
+    , notice_(new QLabel(status))
+    , watcher_(new QFileSystemWatcher(this))
+    , settle_(new QTimer(this))
+{
+    notice_->setObjectName(QStringLiteral("lblCopyNotice"));
+    notice_->setTextFormat(Qt::RichText);
+    notice_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    notice_->hide();
+    if (status)
+        status->addPermanentWidget(notice_);
+    connect(notice_, &QLabel::linkActivated, this, [this] { guarded(platform_.messages, [&] { noticeClicked(); }); });
+
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
+    connect(settle_, &QTimer::timeout, this, [this] { guarded(platform_.messages, [&] { lookForCopies(); }); });
+    watcher_->addPath(dataDir_);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
+    // At start: once the window has read the info file.
+    QTimer::singleShot(0, this, [this] {
+        if (!started_)
+            guarded(platform_.messages, [&] { lookForCopies(); });
+    });
+}
+
+VersionsCommand::~VersionsCommand() = default;
+
+void VersionsCommand::mnuVersionsClick()
+{
+    frmVersions->refresh(newest_);
+    notice_->hide();
+    notice_->clear();
+    platform_.modal.show(*frmVersions);
+}
+
+QString VersionsCommand::notice() const
+{
+    return notice_->isHidden() ? QString() : notice_->text();
+}
+
+void VersionsCommand::lookForCopies()
+{
+    const bool atStart = !started_;
+    started_ = true;
+    int fresh = 0;
+    const InfoCopy* first = nullptr;
+    const std::vector<InfoCopy> copies = FindCopiesBesideInfoFile(dataDir_);
+    for (const InfoCopy& copy : copies) {
+        const QString key = keyOf(copy);
+        if (told_.contains(key))
+            continue;
+        told_.insert(key);
+        if (!atStart && (copy.kind == CopyKind::Damaged || copy.kind == CopyKind::Changed))
+            continue;
+        ++fresh;
+        if (!first)
+            first = &copy; // newest first
+    }
+    if (!first)
+        return;
+    const ReadCopy read = ReadInfoCopy(first->path);
+    const int differ = CompareTables(*read.tables, store_.tables()).differingItems();
+    newest_ = first->fileName;
+    QString text = QStringLiteral("Found a copy of the info file: \"%1\" (%2), %3 %4 from the current data%5.")
+                       .arg(first->fileName.toHtmlEscaped(), QString::fromStdString(DescribeCopyKind(*first)))
+                       .arg(differ)
+                       .arg(differ == 1 ? QStringLiteral("item differs") : QStringLiteral("items differ"))
+                       .arg(read.complete() ? QString() : QStringLiteral(", as far as it could be read"));
+    if (fresh > 1)
+        text += QStringLiteral(" %1 more copies were found.").arg(fresh - 1);
+    text += QStringLiteral(" <a href=\"open\">Earlier Versions and Copies...</a>");
+    notice_->setText(text);
+    notice_->setToolTip(first->path.toHtmlEscaped());
+    notice_->show();
+}
+
+void VersionsCommand::noticeClicked()
+{
+    mnuVersionsClick();
+}

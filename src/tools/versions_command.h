@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class ItemStore;
+class QFileSystemWatcher;
+class QLabel;
+class QStatusBar;
+class QTimer;
+class QWidget;
+class TfrmVersions;
+
+// File, "Earlier Versions and Copies", and the watch on the data folder
+// that tells, once per copy and without a modal box, when a copy of the
+// info file turns up beside it (a sync tool's conflict file, a duplicate).
+class VersionsCommand : public QObject {
+    Q_OBJECT
+public:
+    // The window is made here, once, as a child of `window`; the notice
+    // stands in `status`.
+    VersionsCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window,
+                    QStatusBar* status);
+    ~VersionsCommand() override;
+
+    void mnuVersionsClick();
+
+    // Looks for copies not told of yet and tells of them in the notice.
+    // At start every copy counts; later, the copies this program keeps
+    // aside itself are not told again (its save has said so).
+    void lookForCopies();
+
+    // The notice's text; empty when there is nothing to tell.
+    QString notice() const;
+
+    TfrmVersions* const frmVersions;
+
+private:
+    void noticeClicked();
+
+    Platform& platform_;
+    ItemStore& store_;
+    QString dataDir_;
+    QLabel* notice_;
+    QFileSystemWatcher* watcher_;
+    QTimer* settle_;
+    QSet<QString> told_; // copies told of: name, size and time
+    bool started_ = false;
+    QString newest_;     // the copy the notice names
+};

@@ -1,0 +1,254 @@
+// Earlier versions of the info file: each save keeps the bytes it replaces,
+// the history stays bounded by its rule, and a version that cannot be kept
+// never stops or spoils a save.
+
+#include "storage/item_store.h"
+#include "storage/version_history.h"
+
+#include "file_size_limit.h"
+#include "support/recording_sink.h"
+#include "storage_fixtures.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace storage_test;
+
+namespace {
+
+constexpr qint64 kHour = qint64(60) * 60 * 1000;
+constexpr qint64 kDay = VersionHistory::DayMs;
+// 2025-03-10 12:00:00 UTC
+constexpr qint64 kNoon = qint64(1741608000) * 1000;
+
+class Versions : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const QString& name = QString::fromLatin1(InfoFile::FileName)) const { return dir.filePath(name); }
+    QString versionsPath(const QString& name = QString()) const
+    {
+        const QString folder = dir.filePath(VersionHistory::FolderName);
+        return name.isEmpty() ? folder : QDir(folder).filePath(name);
+    }
+    QStringList versionNames() const
+    {
+        return QDir(versionsPath()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    std::unique_ptr<ItemStore> openStore()
+    {
+        auto store = std::make_unique<ItemStore>(path(), [this] { return now; });
+        EXPECT_EQ(store->load(sink), InfoReadStatus::Complete);
+        return store;
+    }
+    static int modeOf(const QString& where)
+    {
+        struct stat st {};
+        ::stat(QFile::encodeName(where).constData(), &st);
+        return int(st.st_mode & 07777);
+    }
+
+    QTemporaryDir dir;
+    RecordingSink sink;
+    qint64 now = kNoon;
+};
+
+TEST_F(Versions, EachSaveKeepsTheBytesItReplacesPrivately)
+{
+    writeBytes(path(), StartingInfoFile());
+    auto store = openStore();
+    ASSERT_TRUE(store->addGroup("Bank", sink));
+    const std::string afterFirst = readBytes(path());
+    now += 1000;
+    ASSERT_TRUE(store->addItem(3, {"Card", "me", "1234", "", {}}, sink));
+
+    ASSERT_EQ(versionNames(), (QStringList{VersionHistory::versionName(kNoon), VersionHistory::versionName(kNoon + 1000)}));
+    EXPECT_EQ(readBytes(versionsPath(versionNames()[0])), StartingInfoFile());
+    EXPECT_EQ(readBytes(versionsPath(versionNames()[1])), afterFirst);
+    EXPECT_EQ(modeOf(versionsPath()), 0700);
+    for (const QString& name : versionNames())
+        EXPECT_EQ(modeOf(versionsPath(name)), 0600) << name.toStdString();
+    EXPECT_TRUE(sink.informed.empty());
+    EXPECT_TRUE(sink.errors.empty());
+
+    // A save that replaces nothing (the same bytes) keeps nothing; two saves
+    // in one millisecond keep two versions.
+    ASSERT_TRUE(store->save(sink));
+    EXPECT_EQ(versionNames().size(), 2);
+    ASSERT_TRUE(store->addGroup("A", sink));
+    ASSERT_TRUE(store->addGroup("B", sink));
+    EXPECT_EQ(versionNames().size(), 4);
+    EXPECT_TRUE(versionNames().contains(VersionHistory::versionName(kNoon + 1001)));
+}
+
+TEST_F(Versions, NamesCarryTheirTimeAndNothingElseReadsAsAVersion)
+{
+    EXPECT_EQ(VersionHistory::versionName(kNoon + 7), "Info-20250310-120000-007.cfb");
+    EXPECT_EQ(VersionHistory::versionTime("Info-20250310-120000-007.cfb"), kNoon + 7);
+    for (const char* other : {"Info.cfb", "Info-20250310-120000-007.cfb.1", "info-20250310-120000-007.cfb",
+                              "Info-20251310-120000-007.cfb", "Info-2025031a-120000-007.cfb",
+                              "Info-20250310-120000-007.cfb.quillock-tmp-abcdef", "Info (1).cfb"})
+        EXPECT_FALSE(VersionHistory::versionTime(other).has_value()) << other;
+}
+
+// The rule: every version of the last day up to the limit, then the newest
+// of each day for a month; the newest of all always stays.
+TEST_F(Versions, ThePruningRuleOverAFakeClock)
+{
+    struct Case {
+        const char* what;
+        std::vector<qint64> times;
+        std::vector<qint64> pruned;
+    };
+    std::vector<qint64> manyToday;
+    for (int i = 0; i < VersionHistory::MaxVersionsOfLastDay + 5; ++i)
+        manyToday.push_back(kNoon - i * 60000);
+    const std::vector<qint64> fiveOldestToday(manyToday.end() - 5, manyToday.end());
+
+    const qint64 day3 = (kNoon / kDay - 3) * kDay; // midnight, three days ago
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"a few today", {kNoon, kNoon - kHour, kNoon - 23 * kHour}, {}},
+        {"more than the limit today", manyToday, fiveOldestToday},
+        {"three on an earlier day keep its newest",
+         {kNoon, day3 + kHour, day3 + 2 * kHour, day3 + 20 * kHour},
+         {day3 + 2 * kHour, day3 + kHour}},
+        {"one a day for a month, then none",
+         {kNoon, kNoon - 29 * kDay, kNoon - 31 * kDay, kNoon - 90 * kDay},
+         {kNoon - 31 * kDay, kNoon - 90 * kDay}},
+        {"the newest stays however old", {kNoon - 90 * kDay, kNoon - 91 * kDay}, {kNoon - 91 * kDay}},
+        {"a clock set back keeps what looks future", {kNoon + kDay, kNoon}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<qint64> pruned = VersionHistory::versionsToPrune(c.times, kNoon);
+        std::vector<qint64> expected = c.pruned;
+        std::sort(pruned.begin(), pruned.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(pruned, expected) << c.what;
+    }
+}
+
+// On disk: a month of daily saves, and then a busy day, leave the history
+// the rule says, and nothing but versions is ever removed.
+TEST_F(Versions, PruningRemovesOnlyVersionsAndOnlyAfterANewOneIsKept)
+{
+    writeBytes(path(), StartingInfoFile());
+    ASSERT_TRUE(QDir().mkpath(versionsPath()));
+    writeBytes(versionsPath("notes.txt"), "mine");
+    writeBytes(versionsPath("Info.sync-conflict-20250101-101010-ABCDEF1.cfb"), "a removed copy");
+    auto store = openStore();
+    const qint64 start = kNoon - 40 * kDay;
+    for (int day = 0; day < 40; ++day) {
+        now = start + day * kDay;
+        ASSERT_TRUE(store->addGroup("day " + std::to_string(day), sink));
+        ASSERT_TRUE(store->deleteGroup(store->groupCount() - 1, sink));
+    }
+    // Two a day were kept, and the older of each day pruned at a later day's save.
+    now = kNoon + kHour;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(store->addGroup("today " + std::to_string(i), sink));
+    QStringList names = versionNames();
+    EXPECT_TRUE(names.contains("notes.txt"));
+    EXPECT_TRUE(names.contains("Info.sync-conflict-20250101-101010-ABCDEF1.cfb"));
+    int versions = 0;
+    for (const QString& name : names)
+        versions += VersionHistory::versionTime(name) ? 1 : 0;
+    // Today's three, and the newest of each of the 29 days before.
+    EXPECT_EQ(versions, 3 + 29) << names.join(' ').toStdString();
+    EXPECT_TRUE(sink.informed.empty());
+}
+
+TEST_F(Versions, AVersionThatCannotBeKeptIsToldOnceAndTheSaveGoesOn)
+{
+    writeBytes(path(), StartingInfoFile());
+    writeBytes(versionsPath(), "a file where the folder would be");
+    auto store = openStore();
+    ASSERT_TRUE(store->addGroup("A", sink));
+    ASSERT_TRUE(store->addGroup("B", sink));
+    EXPECT_EQ(sink.informed, std::vector<std::string>{
+                                 "An earlier version of the info file could not be kept in the folder \"versions\": "
+                                 "\"versions\" is not a folder.\n\nSaving goes on without it."});
+    EXPECT_TRUE(sink.errors.empty());
+    auto again = openStore();
+    EXPECT_EQ(again->groupCount(), 5);
+}
+
+// A full disk while the version is written: the save still lands, or fails
+// exactly as it would without versions; no half file anywhere.
+TEST_F(Versions, AFullDiskWhileKeepingAVersion)
+{
+    auto bigTables = newTables();
+    AppendGroup(*bigTables, "G");
+    for (int i = 0; i < 200; ++i)
+        addToGroup(*bigTables, 0, item("title " + std::to_string(i), "l", "p", "", {"some text"}));
+    const std::string big = FormatInfoFile(*bigTables);
+    ASSERT_GT(big.size(), 8192u);
+
+    auto smallTables = newTables();
+    AppendGroup(*smallTables, "G");
+    addToGroup(*smallTables, 0, item("only"));
+    const std::string small = FormatInfoFile(*smallTables);
+
+    // The old file is too big to keep, the new one small enough to save.
+    writeBytes(path(), big);
+    auto store = openStore();
+    StoreOutcome outcome;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        outcome = store->replaceAll(*smallTables, sink);
+    }
+    EXPECT_TRUE(outcome.saved);
+    ASSERT_EQ(sink.informed.size(), 1u);
+    EXPECT_NE(sink.informed[0].find(std::strerror(EFBIG)), std::string::npos) << sink.informed[0];
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(readBytes(path()), small);
+    EXPECT_TRUE(versionNames().isEmpty()) << versionNames().join(' ').toStdString();
+
+    // Both too big: the save fails as before, the old file whole; the
+    // failed version is not told a second time.
+    sink.informed.clear();
+    now += 1000;
+    ASSERT_TRUE(store->replaceAll(*bigTables, sink).saved); // room: kept and saved
+    auto bigger = std::make_unique<ItemTables>(*bigTables);
+    addToGroup(*bigger, 0, item("one more"));
+    now += 1000;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        outcome = store->replaceAll(*bigger, sink);
+    }
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(readBytes(path()), big);
+    EXPECT_EQ(store->tables().DetailCount, bigTables->DetailCount); // the data stays as saved
+    EXPECT_EQ(sink.errors.size(), 1u);
+    EXPECT_TRUE(sink.informed.empty());
+    ASSERT_EQ(versionNames(), QStringList{VersionHistory::versionName(kNoon + 1000)});
+    EXPECT_EQ(readBytes(versionsPath(versionNames()[0])), small);
+}
+
+// A copy the person is done with moves into the versions folder, never
+// onto a file already there.
+TEST_F(Versions, ARemovedCopyMovesIntoTheFolderUnderAFreeName)
+{
+    VersionHistory history(path());
+    writeBytes(path("Info (1).cfb"), "first");
+    auto moved = history.moveIn(path("Info (1).cfb"), nullptr);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, versionsPath("Info (1).cfb"));
+    writeBytes(path("Info (1).cfb"), "second");
+    moved = history.moveIn(path("Info (1).cfb"), nullptr);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, versionsPath("Info (1).cfb.1"));
+    EXPECT_EQ(readBytes(versionsPath("Info (1).cfb")), "first");
+    EXPECT_EQ(readBytes(versionsPath("Info (1).cfb.1")), "second");
+    EXPECT_FALSE(QFileInfo::exists(path("Info (1).cfb")));
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The window of earlier versions and copies over a real main window: a
+// slip taken back from the previous version, a sync tool's conflict file
+// noticed while running, taken over and removed, a whole version restored.
+
+#include "items/item_window_fixture.h"
+
+#include "storage/version_history.h"
+#include "tools/tfrm_versions.h"
+#include "tools/versions_command.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class VersionsWindow : public ItemWindowTest {
+protected:
+    TfrmVersions& versions() { return *window->versionsCommand().frmVersions; }
+    // Opens the window from the File menu; `inside` acts in it.
+    void openVersions(const std::function<void(TfrmVersions&)>& inside)
+    {
+        fake.modal.answer = [&](QDialog& dialog) {
+            EXPECT_EQ(&dialog, &versions());
+            inside(versions());
+            return int(QDialog::Accepted);
+        };
+        window->mnuVersions->trigger();
+        fake.modal.answer = nullptr;
+    }
+    static void tick(TfrmVersions& w, const char* title)
+    {
+        QTreeWidgetItem* row = w.rowOf(title);
+        ASSERT_NE(row, nullptr) << title;
+        row->setCheckState(0, Qt::Checked);
+    }
+    QString conflictFile(const std::vector<StoredItem>& items, const char* name)
+    {
+        const QString path = dir.filePath(name);
+        WriteFileBytes(path, FormatInfoFile(*MakeTables(standardGroups(), items)));
+        return path;
+    }
+    QString notice() const { return window->versionsCommand().notice(); }
+};
+
+TEST_F(VersionsWindow, AnItemDeletedByMistakeIsTakenBackFromThePreviousVersion)
+{
+    open();
+    select(item(0, 1)); // Mail B
+    fake.messages.answers = {true};
+    window->itemCommands().btnDelItemClick();
+    ASSERT_EQ(treeTitles()[0], (std::vector<std::string>{"Mail A", "Mail C"}));
+    fake.messages.clear();
+
+    openVersions([&](TfrmVersions& w) {
+        ASSERT_FALSE(w.copies().empty());
+        EXPECT_EQ(w.copies()[0].kind, CopyKind::SavedVersion);
+        EXPECT_EQ(w.lstCopies->currentRow(), 0);
+        QTreeWidgetItem* row = w.rowOf("Mail B");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(1), "only in the copy");
+        EXPECT_EQ(row->text(2), "bob");
+        EXPECT_EQ(row->text(3), "******");
+        w.cbShowPw->setChecked(true);
+        EXPECT_EQ(w.rowOf("Mail B")->text(3), "secret2");
+        w.cbShowPw->setChecked(false);
+        EXPECT_EQ(w.rowOf("Mail B")->text(3), "******");
+        tick(w, "Mail B");
+        w.btnTakeOverClick();
+        EXPECT_TRUE(w.difference().empty());
+    });
+    EXPECT_EQ(treeTitles()[0], (std::vector<std::string>{"Mail A", "Mail C", "Mail B"}));
+    const auto back = reread();
+    EXPECT_EQ(titlesByGroup(*back)[0], (std::vector<std::string>{"Mail A", "Mail C", "Mail B"}));
+    EXPECT_EQ(fake.messages.all, std::vector<std::string>{});
+}
+
+TEST_F(VersionsWindow, ASyncConflictThatAppearsIsToldOnceTakenOverAndRemoved)
+{
+    open();
+    EXPECT_TRUE(notice().isEmpty());
+    std::vector<StoredItem> theirs = standardItems();
+    theirs.push_back({"Forum", "Bank", "me", "pin", "", {"from the laptop"}});
+    const char* name = "Info.sync-conflict-20250102-030405-LAPTOP1.cfb";
+    conflictFile(theirs, name);
+
+    window->versionsCommand().lookForCopies();
+    EXPECT_TRUE(notice().contains(name)) << notice().toStdString();
+    EXPECT_TRUE(notice().contains("sync conflict from device LAPTOP1"));
+    EXPECT_TRUE(notice().contains("1 item differs")) << notice().toStdString();
+    EXPECT_TRUE(fake.modal.shown.empty());
+    EXPECT_TRUE(fake.messages.all.empty());
+
+    openVersions([&](TfrmVersions& w) {
+        ASSERT_GE(w.lstCopies->currentRow(), 0);
+        EXPECT_EQ(w.copies()[size_t(w.lstCopies->currentRow())].fileName, name);
+        EXPECT_EQ(w.difference().differingItems(), 1);
+        tick(w, "Bank");
+        w.btnTakeOverClick();
+        EXPECT_TRUE(w.difference().empty());
+        EXPECT_TRUE(w.btnRemove->isEnabled());
+        fake.messages.answers = {true};
+        w.btnRemoveClick();
+        ASSERT_EQ(fake.messages.asked.size(), 1u);
+        EXPECT_NE(fake.messages.asked[0].find(name), std::string::npos);
+        EXPECT_EQ(w.copies()[size_t(w.lstCopies->currentRow())].kind, CopyKind::RemovedCopy);
+    });
+    EXPECT_EQ(treeTitles()[2], std::vector<std::string>{"Bank"});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(name)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(dir.filePath("versions")).filePath(name)));
+    // Told once: looking again finds nothing new.
+    window->versionsCommand().lookForCopies();
+    EXPECT_TRUE(notice().isEmpty());
+}
+
+TEST_F(VersionsWindow, TheWatchNoticesACopyWithoutBeingAsked)
+{
+    open();
+    conflictFile(standardItems(), "Info (1).cfb");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice().isEmpty(); }, 10000));
+    EXPECT_TRUE(notice().contains("\"Info (1).cfb\" (duplicate), 0 items differ")) << notice().toStdString();
+    EXPECT_TRUE(fake.modal.shown.empty());
+}
+
+TEST_F(VersionsWindow, ACopyFoundAtStartIsToldInTheNoticeNotInABox)
+{
+    std::vector<StoredItem> theirs = standardItems();
+    theirs.pop_back();
+    writeInfoFile(standardGroups(), standardItems());
+    WriteFileBytes(dir.filePath("Info (Ann's conflicted copy 2025-01-02).cfb"),
+                   FormatInfoFile(*MakeTables(standardGroups(), theirs)));
+    open();
+    EXPECT_TRUE(notice().contains("Info (Ann&#39;s conflicted copy 2025-01-02).cfb")
+                || notice().contains("Info (Ann's conflicted copy 2025-01-02).cfb"))
+        << notice().toStdString();
+    EXPECT_TRUE(notice().contains("1 item differs")) << notice().toStdString();
+    EXPECT_TRUE(fake.modal.shown.empty());
+}
+
+TEST_F(VersionsWindow, AWholeVersionIsRestoredAndTheCurrentOneKept)
+{
+    open();
+    select(group(0));
+    ASSERT_TRUE(addThroughDialog([](TfrmAddItem& d) {
+        d.edtTitle->setText("New");
+        d.edtLogin->setText("n");
+        d.edtPw->setText("p");
+    }));
+    const QByteArray withNew = infoBytes();
+    fake.messages.clear();
+    openVersions([&](TfrmVersions& w) {
+        EXPECT_EQ(w.difference().differingItems(), 1);
+        fake.messages.answers = {true};
+        w.btnRestoreClick();
+        EXPECT_EQ(fake.messages.asked.size(), 1u);
+    });
+    EXPECT_EQ(titlesByGroup(*reread())[0], (std::vector<std::string>{"Mail A", "Mail B", "Mail C"}));
+    EXPECT_EQ(treeTitles()[0], (std::vector<std::string>{"Mail A", "Mail B", "Mail C"}));
+    // The data with "New" is now the newest earlier version.
+    const auto copies = FindInfoCopies(dir.path());
+    ASSERT_FALSE(copies.empty());
+    QFile newest(copies[0].path);
+    ASSERT_TRUE(newest.open(QIODevice::ReadOnly));
+    EXPECT_EQ(newest.readAll(), withNew);
+}
+
+TEST_F(VersionsWindow, ADamagedCopyShowsWhatCouldBeReadAndSaysSo)
+{
+    open();
+    std::vector<StoredItem> theirs = standardItems();
+    theirs.push_back({"Forum", "Bank", "me", "pin", "", {}});
+    const QString path = dir.filePath("Info (2).cfb");
+    std::string bytes = FormatInfoFile(*MakeTables(standardGroups(), theirs));
+    bytes.resize(bytes.size() - 12); // cut inside the last group
+    WriteFileBytes(path, bytes);
+    openVersions([&](TfrmVersions& w) {
+        for (int i = 0; i < w.lstCopies->count(); ++i) {
+            if (w.copies()[size_t(i)].fileName == "Info (2).cfb")
+                w.lstCopies->setCurrentRow(i);
+        }
+        EXPECT_TRUE(w.lblRead->text().startsWith("This copy could be read only in part"))
+            << w.lblRead->text().toStdString();
+        EXPECT_EQ(w.copies()[size_t(w.lstCopies->currentRow())].fileName, "Info (2).cfb");
+    });
+}
+
+} // namespace
