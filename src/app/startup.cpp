@@ -8,6 +8,7 @@
 #include "platform/show_request.h"
 #include "storage/atomic_write.h"
 #include "storage/settings_file.h"
+#include "storage/unfinished_rewrite.h"
 
 #include <QApplication>
 
@@ -55,6 +56,7 @@ int RunStartup(QApplication& app, Platform& platform, const QString& dataDir)
     // Only now is no other copy of ours saving here: what a killed save
     // left behind can go.
     RemoveLeftoverTemporaryFiles(SettingsFilePath(dataDir));
+    FinishUnfinishedRewrite(SettingsFilePath(dataDir), platform.messages);
 
     // The modal login or setup window is the only window while it is open:
     // its closing must not end the program before the main window exists.

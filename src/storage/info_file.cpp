@@ -6,6 +6,7 @@
 #include "storage/keep_aside.h"
 #include "storage/scrambler.h"
 #include "storage/scrambler_append.h"
+#include "storage/unfinished_rewrite.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -352,6 +353,7 @@ void InfoFile::remember(const std::string& bytes)
 InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
 {
     RemoveLeftoverTemporaryFiles(path_);
+    FinishUnfinishedRewrite(path_, sink);
     FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
     if (read.status == ReadStatus::Missing) {
         damaged_ = false;
@@ -440,6 +442,11 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
             sink.inform(keptNote + " beside the new info file.");
         return true;
     }
+    // A rewrite in place cut short leaves a beginning of this save, which is
+    // no one else's change: the next save must not keep it aside as one.
+    const FileReadResult onDisk = ReadRegularFile(path_, MaxFileBytes);
+    if (onDisk.ok() && onDisk.bytes.size() < bytes.size() && bytes.compare(0, onDisk.bytes.size(), onDisk.bytes) == 0)
+        remember(onDisk.bytes);
     if (result.status == WriteStatus::OpenFailed)
         sink.inform("Open InfoFile error while init\n\n" + result.reason.toStdString());
     else

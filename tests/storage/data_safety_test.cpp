@@ -298,41 +298,55 @@ int asUnprivileged(const std::function<int()>& body)
 }
 
 // A folder that refuses new files, holding writable files: the saves fall
-// back to rewriting the files in place, and only then.
-TEST_F(DataSafety, AFolderThatRefusesNewFilesIsWrittenInPlace)
+// back to rewriting the files in place, and only then, after keeping each
+// new content whole in the user's state folder; without that copy, nothing
+// is rewritten.
+TEST_F(DataSafety, AFolderThatRefusesNewFilesIsWrittenInPlaceOnlyAfterACopyIsKept)
 {
     QTemporaryDir outer;
     ::chmod(QFile::encodeName(outer.path()).constData(), 0755);
     const QString folder = outer.filePath("data");
-    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString state = outer.filePath("state");
+    ASSERT_TRUE(QDir().mkdir(folder) && QDir().mkdir(state));
     const QString info = QDir(folder).filePath("Info.cfb");
     writeBytes(info, StartingInfoFile());
     WriteEntryPassword("old", sink, folder);
     if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
         ASSERT_NE(nobody, nullptr);
-        for (const QString& p : {folder, info, QDir(folder).filePath("user.dat")})
+        for (const QString& p : {folder, info, QDir(folder).filePath("user.dat"), state})
             ASSERT_EQ(::chown(QFile::encodeName(p).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     ::chmod(QFile::encodeName(folder).constData(), 0555);
 
-    const int status = asUnprivileged([&] {
-        InfoFile file(info);
-        auto tables = newTables();
-        RecordingSink quiet;
-        if (file.load(*tables, quiet) != InfoReadStatus::Complete)
-            return 1;
-        if (!file.save(*someTables("in place"), quiet))
-            return 2;
-        if (!WriteEntryPassword("new", quiet, folder))
-            return 3;
-        return 0;
-    });
+    auto saveBoth = [&](const std::string& title, const std::string& password) {
+        return asUnprivileged([&] {
+            InfoFile file(info);
+            auto tables = newTables();
+            RecordingSink quiet;
+            if (file.load(*tables, quiet) != InfoReadStatus::Complete)
+                return 1;
+            if (!file.save(*someTables(title), quiet))
+                return 2;
+            if (!WriteEntryPassword(password, quiet, folder))
+                return 3;
+            return 0;
+        });
+    };
+    // No state folder can be made: both saves are refused, both files stay.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(folder).filePath("no such folder")));
+    const int refused = saveBoth("refused", "refused");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    const int written = saveBoth("in place", "new");
+    qunsetenv("XDG_STATE_HOME");
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    ASSERT_EQ(status, 0);
+
+    EXPECT_EQ(refused, 2);
+    ASSERT_EQ(written, 0);
     EXPECT_EQ(readBytes(info), FormatInfoFile(*someTables("in place")));
     EXPECT_EQ(ReadEntryPassword(folder), std::optional<std::string>("new"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Info.cfb", "user.dat"}));
+    EXPECT_TRUE(QDir(state + "/quillock/unfinished").isEmpty()) << "a copy outlived its finished save";
 }
 
 TEST_F(DataSafety, TheProgramsOwnFilesAreKnownByName)

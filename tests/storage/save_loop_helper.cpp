@@ -5,6 +5,7 @@
 //   <info file> <0 or 1> load     reads the file first, as at start (a
 //                                  damaged file is then kept aside)
 //   <info file> <0 or 1> once     one save, then ends
+//   <info file> <0 or 1> load-once  both
 // Prints "ready" once before the first save and one "." after every save.
 
 #include "storage/info_file.h"
@@ -51,14 +52,14 @@ int main(int argc, char** argv)
     const auto second = storage_test::crashContents(1 - start);
     ExitOnProblem sink;
     InfoFile file(QString::fromLocal8Bit(argv[1]));
-    if (std::strcmp(mode, "load") == 0) {
+    if (std::strstr(mode, "load") != nullptr) {
         auto tables = std::make_unique<ItemTables>();
         file.load(*tables, sink);
     }
     sink.saving = true;
     if (::write(1, "ready\n", 6) != 6)
         return 1;
-    if (std::strcmp(mode, "once") == 0)
+    if (std::strstr(mode, "once") != nullptr)
         return file.save(*first, sink) ? 0 : 2;
     for (;;) {
         for (const ItemTables* tables : {first.get(), second.get()}) {
