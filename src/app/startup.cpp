@@ -52,6 +52,9 @@ int RunStartup(QApplication& app, Platform& platform, const QString& dataDir)
     case OneCopyPerFolder::Claim::OtherCopySilent:
         platform.messages.error(OtherCopySilentMessage);
         return 1;
+    case OneCopyPerFolder::Claim::LockUnusable:
+        platform.messages.error(oneCopy.lockProblem().toStdString());
+        return 1;
     }
     // Only now is no other copy of ours saving here: what a killed save
     // left behind can go.

@@ -6,8 +6,13 @@
 #include "storage/settings_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -35,13 +40,38 @@ bool isOwnName(const QString& name)
     return own.match(name).hasMatch();
 }
 
+#ifdef Q_OS_UNIX
+// Device and inode: a second path to a folder or file (a bind mount, a hard
+// link) has other names but the same identity.
+bool sameIdentity(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+#else
+bool sameIdentity(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
+}
+#endif
+
 } // namespace
 
 bool IsDataFolderFile(const QString& dataDir, const QString& path)
 {
     const QString target = resolved(path);
     const QFileInfo info(target);
-    if (QFileInfo(info.absolutePath()).canonicalFilePath() != QFileInfo(dataDir).canonicalFilePath())
+    if (sameIdentity(info.absolutePath(), dataDir))
+        return isOwnName(info.fileName());
+    // Elsewhere, only a second name of one of the files themselves is ours.
+    if (!QFileInfo::exists(target))
         return false;
-    return isOwnName(info.fileName());
+    const QDir folder(dataDir);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isOwnName(name) && sameIdentity(folder.filePath(name), target))
+            return true;
+    }
+    return false;
 }

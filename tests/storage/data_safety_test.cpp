@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -349,11 +350,40 @@ TEST_F(DataSafety, AFolderThatRefusesNewFilesIsWrittenInPlaceOnlyAfterACopyIsKep
     EXPECT_TRUE(QDir(state + "/quillock/unfinished").isEmpty()) << "a copy outlived its finished save";
 }
 
+// A bind mount gives the folder a second path that no link resolution
+// finds: only its device and inode tell. Mounting needs the superuser.
+TEST_F(DataSafety, TheProgramsOwnFilesAreKnownThroughABindMount)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may mount";
+    QTemporaryDir elsewhere;
+    const QString mountPoint = elsewhere.filePath("bind");
+    ASSERT_TRUE(QDir().mkdir(mountPoint));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"--bind", dir.path(), mountPoint});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "no bind mount here: " << mount.readAllStandardError().toStdString();
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {at}); }
+    } unmount{mountPoint};
+    writeBytes(path("Info.cfb"), StartingInfoFile());
+    const QString through = QDir(mountPoint).filePath("Info.cfb");
+    EXPECT_NE(QFileInfo(through).canonicalFilePath(), QFileInfo(path()).canonicalFilePath());
+    EXPECT_TRUE(IsDataFolderFile(dir.path(), through));
+    EXPECT_TRUE(IsDataFolderFile(dir.path(), QDir(mountPoint).filePath("user.dat")));
+    EXPECT_FALSE(IsDataFolderFile(dir.path(), QDir(mountPoint).filePath("export.txt")));
+}
+
 TEST_F(DataSafety, TheProgramsOwnFilesAreKnownByName)
 {
     QTemporaryDir elsewhere;
     writeBytes(path("Info.cfb"), StartingInfoFile());
     symlinkTo(path("Info.cfb"), elsewhere.filePath("innocent.txt"));
+    symlinkTo(dir.path(), elsewhere.filePath("data"));
+    ASSERT_EQ(::link(QFile::encodeName(path("Info.cfb")).constData(),
+                     QFile::encodeName(elsewhere.filePath("hard.txt")).constData()), 0);
+    writeBytes(elsewhere.filePath("other.txt"), "other");
     struct Case {
         QString path;
         bool own;
@@ -367,6 +397,13 @@ TEST_F(DataSafety, TheProgramsOwnFilesAreKnownByName)
         {path("Info.cfb.quillock-tmp-abcdef"), true},
         {dir.path() + "/sub/../Info.cfb", true},
         {elsewhere.filePath("innocent.txt"), true},
+        // A second path to the folder, for every own name; a second name of the file.
+        {elsewhere.filePath("data/Info.cfb"), true},
+        {elsewhere.filePath("data/user.dat"), true},
+        {elsewhere.filePath("data/Info.cfb.damaged.2"), true},
+        {elsewhere.filePath("hard.txt"), true},
+        {elsewhere.filePath("data/export.txt"), false},
+        {elsewhere.filePath("other.txt"), false},
         {path("export.txt"), false},
         {path("Info.cfb.txt"), false},
         {elsewhere.filePath("Info.cfb"), false},
