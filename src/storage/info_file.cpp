@@ -36,6 +36,8 @@ const char kTooManyGroupsMessage[] =
     "The info file holds more than 500 groups. Reading stopped at that limit.";
 const char kFieldTooLongMessage[] =
     "skip record with a field or description longer than 1 MiB";
+const char kGroupNameCutMessage[] =
+    "A group name longer than 1 MiB was cut to its first 1 MiB (1,048,576 bytes). The group's items were read.";
 
 bool hasTagPrefix(std::string_view line, std::string_view lowerTag)
 {
@@ -156,7 +158,15 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
             return InfoReadStatus::TooLarge;
         }
         const int g = tables.GroupCount;
-        AppendGroup(tables, valueAfter(line, 7));
+        std::string name = valueAfter(line, 7);
+        // No save could keep it: cut, told, and the file kept aside as one
+        // with dropped records.
+        if (CheckGroupName(name) == Refusal::FieldTooLong) {
+            name.resize(MaxFieldBytes);
+            sink.inform(kGroupNameCutMessage);
+            dropped = true;
+        }
+        AppendGroup(tables, std::move(name));
         const std::string& groupName = tables.Groups[g];
         const int firstRecord = tables.DetailCount + 1;
 
@@ -305,6 +315,7 @@ InfoFile::Seen statOf(const QString& path)
     seen.inode = static_cast<unsigned long long>(st.st_ino);
     seen.size = static_cast<long long>(st.st_size);
     seen.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    seen.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     return seen;
 }
 #else
@@ -336,7 +347,7 @@ std::string fileName(const QString& path)
 bool InfoFile::Seen::operator==(const Seen& o) const
 {
     return exists == o.exists && device == o.device && inode == o.inode && size == o.size
-        && modifiedNs == o.modifiedNs;
+        && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
 }
 
 InfoFile::InfoFile(QString path)
@@ -364,12 +375,14 @@ InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
     if (!read.ok()) {
         // Whatever stands at the name is kept aside before the first save.
         damaged_ = true;
+        unreadable_ = read.status == ReadStatus::Failed;
         seen_ = statOf(path_);
         sink.inform("Open InfoFile error while init\n\n" + ReadFailureReason(read).toStdString());
         return read.status == ReadStatus::TooLarge ? InfoReadStatus::TooLarge : InfoReadStatus::OpenFailed;
     }
     const InfoReadStatus status = ParseInfoFile(read.bytes, tables, sink);
     damaged_ = status != InfoReadStatus::Complete;
+    unreadable_ = false;
     remember(read.bytes);
     return status;
 }
@@ -435,8 +448,12 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
     const std::string bytes = FormatInfoFile(tables);
     WriteOptions options;
     options.inPlaceFallback = true;
+    // The rights of a file no one could read are not kept: the next start
+    // could not read the new one either.
+    options.ownerOnly = unreadable_;
     const WriteResult result = WriteFileAtomically(path_, bytes, options);
     if (result.ok()) {
+        unreadable_ = false;
         remember(bytes);
         if (!keptNote.empty())
             sink.inform(keptNote + " beside the new info file.");

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <functional>
 #include <fcntl.h>
 #include <pwd.h>
@@ -350,6 +351,72 @@ TEST_F(DataSafety, AFolderThatRefusesNewFilesIsWrittenInPlaceOnlyAfterACopyIsKep
     EXPECT_TRUE(QDir(state + "/quillock/unfinished").isEmpty()) << "a copy outlived its finished save";
 }
 
+// Rewritten in place by another program with its time put back (`touch -r`,
+// `rsync --inplace -t`): the change time, which no program can set back,
+// still tells, and that version is kept aside before the save.
+TEST_F(DataSafety, AnInPlaceRewriteWithItsTimePutBackIsKeptAside)
+{
+    const std::string ours = FormatInfoFile(*someTables("ours"));
+    struct Case {
+        const char* what;
+        std::string theirs;
+    };
+    const Case cases[] = {
+        {"same size", FormatInfoFile(*someTables("ouRS"))},
+        {"other size", FormatInfoFile(*someTables("theirs, longer"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir here;
+        const QString info = here.filePath("Info.cfb");
+        writeBytes(info, ours);
+        InfoFile file(info);
+        auto tables = newTables();
+        RecordingSink messages;
+        ASSERT_EQ(file.load(*tables, messages), InfoReadStatus::Complete);
+
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(info).constData(), &before), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int fd = ::open(QFile::encodeName(info).constData(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.theirs.data(), c.theirs.size()), ssize_t(c.theirs.size()));
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+
+        ASSERT_TRUE(file.save(*someTables("mine"), messages));
+        EXPECT_EQ(readBytes(here.filePath("Info.cfb.changed")), c.theirs);
+        EXPECT_EQ(readBytes(info), FormatInfoFile(*someTables("mine")));
+    }
+}
+
+// A group name too long for any save is cut at load, with a message, and the
+// file kept aside: the group's items stay, and the saves go on.
+TEST_F(DataSafety, AGroupNameOverTheLimitIsCutAtLoadAndTheFileKeptAside)
+{
+    std::vector<std::string> lines = header();
+    lines.push_back("<Group=" + std::string(MaxFieldBytes + 10, 'g') + ">");
+    append(lines, itemLines("t", "l", "p", "u"));
+    lines.push_back("</Group>");
+    const std::string original = infoBytes(lines);
+    writeBytes(path(), original);
+
+    InfoFile file(path());
+    auto tables = newTables();
+    EXPECT_EQ(file.load(*tables, sink), InfoReadStatus::Dropped);
+    ASSERT_EQ(tables->GroupCount, 1);
+    EXPECT_EQ(tables->Groups[0], std::string(MaxFieldBytes, 'g'));
+    EXPECT_EQ(tables->DetailCount, 1);
+    ASSERT_EQ(sink.informed.size(), 1u);
+    EXPECT_NE(sink.informed[0].find("group name longer than 1 MiB"), std::string::npos) << sink.informed[0];
+
+    sink.informed.clear();
+    EXPECT_TRUE(file.save(*tables, sink));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(readBytes(path("Info.cfb.damaged")), original);
+}
+
 // A bind mount gives the folder a second path that no link resolution
 // finds: only its device and inode tell. Mounting needs the superuser.
 TEST_F(DataSafety, TheProgramsOwnFilesAreKnownThroughABindMount)
@@ -373,6 +440,43 @@ TEST_F(DataSafety, TheProgramsOwnFilesAreKnownThroughABindMount)
     EXPECT_TRUE(IsDataFolderFile(dir.path(), through));
     EXPECT_TRUE(IsDataFolderFile(dir.path(), QDir(mountPoint).filePath("user.dat")));
     EXPECT_FALSE(IsDataFolderFile(dir.path(), QDir(mountPoint).filePath("export.txt")));
+}
+
+// An info file no one may read is kept aside; the new one is readable by
+// its owner, or the next start could not read this session's work either.
+TEST_F(DataSafety, TheFileWrittenForAnUnreadableOneIsOwnerOnly)
+{
+    QTemporaryDir outer;
+    ::chmod(QFile::encodeName(outer.path()).constData(), 0755);
+    const QString folder = outer.filePath("data");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString info = QDir(folder).filePath("Info.cfb");
+    writeBytes(info, StartingInfoFile());
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        for (const QString& p : {folder, info})
+            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ::chmod(QFile::encodeName(info).constData(), 0);
+
+    const int status = asUnprivileged([&] {
+        InfoFile file(info);
+        auto tables = newTables();
+        RecordingSink quiet;
+        if (file.load(*tables, quiet) != InfoReadStatus::OpenFailed)
+            return 1;
+        if (!file.save(*someTables("new work"), quiet))
+            return 2;
+        // The next start reads it.
+        tables->clear();
+        return InfoFile(info).load(*tables, quiet) == InfoReadStatus::Complete ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(info).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(QFileInfo::exists(info + ".damaged"));
 }
 
 TEST_F(DataSafety, TheProgramsOwnFilesAreKnownByName)
