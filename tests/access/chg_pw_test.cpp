@@ -67,7 +67,7 @@ TEST_F(ChangePasswordWindow, AShowFromTheWindowSystemKeepsWhatWasTyped)
     window.edtPw2->setText("typed2");
     QShowEvent restored;
     QSpontaneKeyEvent::setSpontaneous(&restored);
-    QApplication::sendEvent(&window, &restored);
+    QCoreApplication::instance()->notify(&window, &restored); // sendEvent would clear the mark
     EXPECT_EQ(window.edtPw1->text(), "typed1");
     EXPECT_EQ(window.edtPw2->text(), "typed2");
 }

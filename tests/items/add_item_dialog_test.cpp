@@ -58,7 +58,7 @@ TEST_F(AddItemDialog, AShowFromTheWindowSystemKeepsWhatWasTyped)
     dialog.memoDscp->setPlainText("d");
     QShowEvent restored;
     QSpontaneKeyEvent::setSpontaneous(&restored);
-    QApplication::sendEvent(&dialog, &restored);
+    QCoreApplication::instance()->notify(&dialog, &restored); // sendEvent would clear the mark
     EXPECT_EQ(dialog.edtTitle->text(), "t");
     EXPECT_EQ(dialog.edtLogin->text(), "l");
     EXPECT_EQ(dialog.edtPw->text(), "generated");
