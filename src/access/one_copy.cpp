@@ -30,6 +30,8 @@ OneCopyPerFolder::Claim OneCopyPerFolder::claim()
         return Claim::Ours;
     case DataFolderLock::Outcome::HeldByOther:
         return askToShow(channel_, answerTimeoutMs_) ? Claim::OtherCopyShown : Claim::OtherCopySilent;
+    case DataFolderLock::Outcome::Unusable:
+        return Claim::LockUnusable;
     case DataFolderLock::Outcome::NotPossible:
         break;
     }

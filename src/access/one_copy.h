@@ -15,12 +15,16 @@ public:
         Ours,            // go on: this copy runs on the folder
         OtherCopyShown,  // another copy runs on it and has shown its window
         OtherCopySilent, // another copy holds the folder but does not answer
+        LockUnusable,    // something at the lock's name must go first: see lockProblem()
     };
 
     explicit OneCopyPerFolder(const QString& dataDir, int answerTimeoutMs = 2000);
 
     // Reads and writes no file of the data but the lock.
     Claim claim();
+
+    // Which file to remove, and why, after LockUnusable.
+    QString lockProblem() const { return lock_.problem(); }
 
     // What a later start's request shows; the start-up sequence points it at
     // the window that is open. Nothing happens while it is empty.

@@ -8,6 +8,7 @@
 #include "platform/show_request.h"
 #include "storage/atomic_write.h"
 #include "storage/settings_file.h"
+#include "storage/unfinished_rewrite.h"
 
 #include <QApplication>
 
@@ -51,10 +52,14 @@ int RunStartup(QApplication& app, Platform& platform, const QString& dataDir)
     case OneCopyPerFolder::Claim::OtherCopySilent:
         platform.messages.error(OtherCopySilentMessage);
         return 1;
+    case OneCopyPerFolder::Claim::LockUnusable:
+        platform.messages.error(oneCopy.lockProblem().toStdString());
+        return 1;
     }
     // Only now is no other copy of ours saving here: what a killed save
     // left behind can go.
     RemoveLeftoverTemporaryFiles(SettingsFilePath(dataDir));
+    FinishUnfinishedRewrite(SettingsFilePath(dataDir), platform.messages);
 
     // The modal login or setup window is the only window while it is open:
     // its closing must not end the program before the main window exists.

@@ -1,5 +1,7 @@
 #include "storage/atomic_write.h"
 
+#include "storage/unfinished_rewrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,23 +58,6 @@ QString resolveTarget(const QString& path)
     return canonical.isEmpty() ? path : canonical;
 }
 
-WriteResult rewriteInPlace(const QString& path, const std::string& bytes)
-{
-    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return {WriteStatus::OpenFailed, SystemErrorText(errno)};
-    int error = 0;
-    if (!writeAll(fd, bytes, error) || ::fsync(fd) != 0) {
-        if (error == 0)
-            error = errno;
-        ::close(fd);
-        return {WriteStatus::WriteFailed, SystemErrorText(error)};
-    }
-    if (::close(fd) != 0)
-        return {WriteStatus::WriteFailed, SystemErrorText(errno)};
-    return {};
-}
-
 #endif
 
 } // namespace
@@ -109,7 +94,7 @@ WriteResult WriteFileAtomically(const QString& requested, const std::string& byt
         const bool folderRefuses = error == EACCES || error == EPERM || error == EROFS;
         if (options.inPlaceFallback && folderRefuses && existed && S_ISREG(old.st_mode)
             && ::access(name.constData(), W_OK) == 0)
-            return rewriteInPlace(path, bytes);
+            return RewriteInPlaceKeepingACopy(path, bytes);
         return {WriteStatus::OpenFailed, SystemErrorText(error)};
     }
     auto fail = [&](int error) -> WriteResult {
@@ -147,7 +132,6 @@ WriteResult WriteFileAtomically(const QString& path, const std::string& bytes, c
     if (info.exists() && !info.isFile() && options.refuseSpecialTarget)
         return {WriteStatus::NotRegularFile, QStringLiteral("It is not a regular file.")};
     QSaveFile file(path);
-    file.setDirectWriteFallback(options.inPlaceFallback);
     if (!file.open(QIODevice::WriteOnly))
         return {WriteStatus::OpenFailed, file.errorString()};
     if (!info.exists() || options.ownerOnly)

@@ -21,7 +21,8 @@ struct WriteOptions {
     // replaced.
     bool refuseSpecialTarget = false;
     // When the folder refuses new files but the file itself is writable,
-    // rewrite it in place: not atomic, but better than no save at all.
+    // rewrite it in place, after keeping the whole new content in the
+    // user's state folder (see unfinished_rewrite.h). Not on Windows.
     bool inPlaceFallback = false;
 };
 

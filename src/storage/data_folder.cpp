@@ -7,8 +7,13 @@
 #include "storage/version_history.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -36,19 +41,41 @@ bool isOwnName(const QString& name)
     return own.match(name).hasMatch();
 }
 
+#ifdef Q_OS_UNIX
+// Device and inode: a second path to a folder or file (a bind mount, a hard
+// link) has other names but the same identity.
+bool sameIdentity(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+#else
+bool sameIdentity(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
+}
+#endif
+
 } // namespace
 
 bool IsDataFolderFile(const QString& dataDir, const QString& path)
 {
     const QString target = resolved(path);
     const QFileInfo info(target);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    const QString data = QFileInfo(dataDir).canonicalFilePath();
     // Everything in the versions folder is an earlier version of the data.
-    if (folder == QFileInfo(QDir(data).filePath(QString::fromLatin1(VersionHistory::FolderName))).canonicalFilePath()
-        && !data.isEmpty() && !folder.isEmpty())
+    if (sameIdentity(info.absolutePath(), QDir(dataDir).filePath(QString::fromLatin1(VersionHistory::FolderName))))
         return true;
-    if (folder != data)
+    if (sameIdentity(info.absolutePath(), dataDir))
+        return isOwnName(info.fileName());
+    // Elsewhere, only a second name of one of the files themselves is ours.
+    if (!QFileInfo::exists(target))
         return false;
-    return isOwnName(info.fileName());
+    const QDir folder(dataDir);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isOwnName(name) && sameIdentity(folder.filePath(name), target))
+            return true;
+    }
+    return false;
 }

@@ -6,6 +6,7 @@
 #include "storage/keep_aside.h"
 #include "storage/scrambler.h"
 #include "storage/scrambler_append.h"
+#include "storage/unfinished_rewrite.h"
 #include "storage/version_history.h"
 
 #include <QDateTime>
@@ -36,6 +37,8 @@ const char kTooManyGroupsMessage[] =
     "The info file holds more than 500 groups. Reading stopped at that limit.";
 const char kFieldTooLongMessage[] =
     "skip record with a field or description longer than 1 MiB";
+const char kGroupNameCutMessage[] =
+    "A group name longer than 1 MiB was cut to its first 1 MiB (1,048,576 bytes). The group's items were read.";
 
 bool hasTagPrefix(std::string_view line, std::string_view lowerTag)
 {
@@ -156,7 +159,15 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
             return InfoReadStatus::TooLarge;
         }
         const int g = tables.GroupCount;
-        AppendGroup(tables, valueAfter(line, 7));
+        std::string name = valueAfter(line, 7);
+        // No save could keep it: cut, told, and the file kept aside as one
+        // with dropped records.
+        if (CheckGroupName(name) == Refusal::FieldTooLong) {
+            name.resize(MaxFieldBytes);
+            sink.inform(kGroupNameCutMessage);
+            dropped = true;
+        }
+        AppendGroup(tables, std::move(name));
         const std::string& groupName = tables.Groups[g];
         const int firstRecord = tables.DetailCount + 1;
 
@@ -306,10 +317,13 @@ InfoFile::Seen statOf(const QString& path)
     seen.size = static_cast<long long>(st.st_size);
 #ifdef Q_OS_MACOS
     const struct timespec& modified = st.st_mtimespec;
+    const struct timespec& changed = st.st_ctimespec;
 #else
     const struct timespec& modified = st.st_mtim; // POSIX.1-2008
+    const struct timespec& changed = st.st_ctim;
 #endif
     seen.modifiedNs = static_cast<long long>(modified.tv_sec) * 1000000000LL + modified.tv_nsec;
+    seen.changedNs = static_cast<long long>(changed.tv_sec) * 1000000000LL + changed.tv_nsec;
     return seen;
 }
 #else
@@ -341,7 +355,7 @@ std::string fileName(const QString& path)
 bool InfoFile::Seen::operator==(const Seen& o) const
 {
     return exists == o.exists && device == o.device && inode == o.inode && size == o.size
-        && modifiedNs == o.modifiedNs;
+        && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
 }
 
 InfoFile::InfoFile(QString path)
@@ -358,6 +372,7 @@ void InfoFile::remember(const std::string& bytes)
 InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
 {
     RemoveLeftoverTemporaryFiles(path_);
+    FinishUnfinishedRewrite(path_, sink);
     FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
     if (read.status == ReadStatus::Missing) {
         damaged_ = false;
@@ -368,12 +383,14 @@ InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
     if (!read.ok()) {
         // Whatever stands at the name is kept aside before the first save.
         damaged_ = true;
+        unreadable_ = read.status == ReadStatus::Failed;
         seen_ = statOf(path_);
         sink.inform("Open InfoFile error while init\n\n" + ReadFailureReason(read).toStdString());
         return read.status == ReadStatus::TooLarge ? InfoReadStatus::TooLarge : InfoReadStatus::OpenFailed;
     }
     const InfoReadStatus status = ParseInfoFile(read.bytes, tables, sink);
     damaged_ = status != InfoReadStatus::Complete;
+    unreadable_ = false;
     remember(read.bytes);
     return status;
 }
@@ -442,13 +459,22 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
         history_->keepBeforeReplacing(bytes, sink);
     WriteOptions options;
     options.inPlaceFallback = true;
+    // The rights of a file no one could read are not kept: the next start
+    // could not read the new one either.
+    options.ownerOnly = unreadable_;
     const WriteResult result = WriteFileAtomically(path_, bytes, options);
     if (result.ok()) {
+        unreadable_ = false;
         remember(bytes);
         if (!keptNote.empty())
             sink.inform(keptNote + " beside the new info file.");
         return true;
     }
+    // A rewrite in place cut short leaves a beginning of this save, which is
+    // no one else's change: the next save must not keep it aside as one.
+    const FileReadResult onDisk = ReadRegularFile(path_, MaxFileBytes);
+    if (onDisk.ok() && onDisk.bytes.size() < bytes.size() && bytes.compare(0, onDisk.bytes.size(), onDisk.bytes) == 0)
+        remember(onDisk.bytes);
     if (result.status == WriteStatus::OpenFailed)
         sink.inform("Open InfoFile error while init\n\n" + result.reason.toStdString());
     else

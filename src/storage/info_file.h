@@ -67,6 +67,9 @@ public:
         unsigned long long device = 0, inode = 0;
         long long size = 0;
         long long modifiedNs = 0;
+        // No program can set the change time back, as `touch -r` does the
+        // modification time.
+        long long changedNs = 0;
         size_t contentHash = 0;
         bool operator==(const Seen& o) const;
     };
@@ -78,6 +81,7 @@ private:
 
     QString path_;
     bool damaged_ = false; // the file on disk was not read in full
+    bool unreadable_ = false; // nor opened at all
     Seen seen_;
     VersionHistory* history_ = nullptr;
 };

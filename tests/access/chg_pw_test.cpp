@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -54,6 +56,20 @@ TEST_F(ChangePasswordWindow, EveryOpeningStartsEmptyInTheFirstField)
     EXPECT_EQ(window.edtPw2->text(), QString());
     EXPECT_EQ(window.NewEntryPassword(), "");
     EXPECT_EQ(QApplication::focusWidget(), window.edtPw1);
+}
+
+// A show that the window system sends (the window restored from its icon)
+// is no new opening: what was typed stays.
+TEST_F(ChangePasswordWindow, AShowFromTheWindowSystemKeepsWhatWasTyped)
+{
+    window.show();
+    window.edtPw1->setText("typed1");
+    window.edtPw2->setText("typed2");
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    QCoreApplication::instance()->notify(&window, &restored); // sendEvent would clear the mark
+    EXPECT_EQ(window.edtPw1->text(), "typed1");
+    EXPECT_EQ(window.edtPw2->text(), "typed2");
 }
 
 TEST_F(ChangePasswordWindow, CancelAndTheCloseBoxHandBackNothing)

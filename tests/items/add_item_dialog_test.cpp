@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QShowEvent>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +48,23 @@ TEST_F(AddItemDialog, OpeningClearsTheFieldsAndShowsTheGroup)
     EXPECT_TRUE(dialog.memoDscp->toPlainText().isEmpty());
     EXPECT_TRUE(dialog.InputPending);
     EXPECT_EQ(dialog.windowTitle(), "Add Item");
+}
+
+// A show that the window system sends (the window restored from its icon)
+// is no new opening: what was typed, a generated password too, stays.
+TEST_F(AddItemDialog, AShowFromTheWindowSystemKeepsWhatWasTyped)
+{
+    type("t", "l", "generated");
+    dialog.edtURL->setText("u");
+    dialog.memoDscp->setPlainText("d");
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    QCoreApplication::instance()->notify(&dialog, &restored); // sendEvent would clear the mark
+    EXPECT_EQ(dialog.edtTitle->text(), "t");
+    EXPECT_EQ(dialog.edtLogin->text(), "l");
+    EXPECT_EQ(dialog.edtPw->text(), "generated");
+    EXPECT_EQ(dialog.edtURL->text(), "u");
+    EXPECT_EQ(dialog.memoDscp->toPlainText(), "d");
 }
 
 // A group name that looks like markup is shown as typed, every character.

@@ -14,10 +14,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <functional>
 #include <fcntl.h>
 #include <pwd.h>
@@ -298,8 +300,151 @@ int asUnprivileged(const std::function<int()>& body)
 }
 
 // A folder that refuses new files, holding writable files: the saves fall
-// back to rewriting the files in place, and only then.
-TEST_F(DataSafety, AFolderThatRefusesNewFilesIsWrittenInPlace)
+// back to rewriting the files in place, and only then, after keeping each
+// new content whole in the user's state folder; without that copy, nothing
+// is rewritten.
+TEST_F(DataSafety, AFolderThatRefusesNewFilesIsWrittenInPlaceOnlyAfterACopyIsKept)
+{
+    QTemporaryDir outer;
+    ::chmod(QFile::encodeName(outer.path()).constData(), 0755);
+    const QString folder = outer.filePath("data");
+    const QString state = outer.filePath("state");
+    ASSERT_TRUE(QDir().mkdir(folder) && QDir().mkdir(state));
+    const QString info = QDir(folder).filePath("Info.cfb");
+    writeBytes(info, StartingInfoFile());
+    WriteEntryPassword("old", sink, folder);
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        for (const QString& p : {folder, info, QDir(folder).filePath("user.dat"), state})
+            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+
+    auto saveBoth = [&](const std::string& title, const std::string& password) {
+        return asUnprivileged([&] {
+            InfoFile file(info);
+            auto tables = newTables();
+            RecordingSink quiet;
+            if (file.load(*tables, quiet) != InfoReadStatus::Complete)
+                return 1;
+            if (!file.save(*someTables(title), quiet))
+                return 2;
+            if (!WriteEntryPassword(password, quiet, folder))
+                return 3;
+            return 0;
+        });
+    };
+    // No state folder can be made: both saves are refused, both files stay.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(folder).filePath("no such folder")));
+    const int refused = saveBoth("refused", "refused");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    const int written = saveBoth("in place", "new");
+    qunsetenv("XDG_STATE_HOME");
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+    EXPECT_EQ(refused, 2);
+    ASSERT_EQ(written, 0);
+    EXPECT_EQ(readBytes(info), FormatInfoFile(*someTables("in place")));
+    EXPECT_EQ(ReadEntryPassword(folder), std::optional<std::string>("new"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Info.cfb", "user.dat"}));
+    EXPECT_TRUE(QDir(state + "/quillock/unfinished").isEmpty()) << "a copy outlived its finished save";
+}
+
+// Rewritten in place by another program with its time put back (`touch -r`,
+// `rsync --inplace -t`): the change time, which no program can set back,
+// still tells, and that version is kept aside before the save.
+TEST_F(DataSafety, AnInPlaceRewriteWithItsTimePutBackIsKeptAside)
+{
+    const std::string ours = FormatInfoFile(*someTables("ours"));
+    struct Case {
+        const char* what;
+        std::string theirs;
+    };
+    const Case cases[] = {
+        {"same size", FormatInfoFile(*someTables("ouRS"))},
+        {"other size", FormatInfoFile(*someTables("theirs, longer"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir here;
+        const QString info = here.filePath("Info.cfb");
+        writeBytes(info, ours);
+        InfoFile file(info);
+        auto tables = newTables();
+        RecordingSink messages;
+        ASSERT_EQ(file.load(*tables, messages), InfoReadStatus::Complete);
+
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(info).constData(), &before), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int fd = ::open(QFile::encodeName(info).constData(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.theirs.data(), c.theirs.size()), ssize_t(c.theirs.size()));
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+
+        ASSERT_TRUE(file.save(*someTables("mine"), messages));
+        EXPECT_EQ(readBytes(here.filePath("Info.cfb.changed")), c.theirs);
+        EXPECT_EQ(readBytes(info), FormatInfoFile(*someTables("mine")));
+    }
+}
+
+// A group name too long for any save is cut at load, with a message, and the
+// file kept aside: the group's items stay, and the saves go on.
+TEST_F(DataSafety, AGroupNameOverTheLimitIsCutAtLoadAndTheFileKeptAside)
+{
+    std::vector<std::string> lines = header();
+    lines.push_back("<Group=" + std::string(MaxFieldBytes + 10, 'g') + ">");
+    append(lines, itemLines("t", "l", "p", "u"));
+    lines.push_back("</Group>");
+    const std::string original = infoBytes(lines);
+    writeBytes(path(), original);
+
+    InfoFile file(path());
+    auto tables = newTables();
+    EXPECT_EQ(file.load(*tables, sink), InfoReadStatus::Dropped);
+    ASSERT_EQ(tables->GroupCount, 1);
+    EXPECT_EQ(tables->Groups[0], std::string(MaxFieldBytes, 'g'));
+    EXPECT_EQ(tables->DetailCount, 1);
+    ASSERT_EQ(sink.informed.size(), 1u);
+    EXPECT_NE(sink.informed[0].find("group name longer than 1 MiB"), std::string::npos) << sink.informed[0];
+
+    sink.informed.clear();
+    EXPECT_TRUE(file.save(*tables, sink));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(readBytes(path("Info.cfb.damaged")), original);
+}
+
+// A bind mount gives the folder a second path that no link resolution
+// finds: only its device and inode tell. Mounting needs the superuser.
+TEST_F(DataSafety, TheProgramsOwnFilesAreKnownThroughABindMount)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may mount";
+    QTemporaryDir elsewhere;
+    const QString mountPoint = elsewhere.filePath("bind");
+    ASSERT_TRUE(QDir().mkdir(mountPoint));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"--bind", dir.path(), mountPoint});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "no bind mount here: " << mount.readAllStandardError().toStdString();
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {at}); }
+    } unmount{mountPoint};
+    writeBytes(path("Info.cfb"), StartingInfoFile());
+    const QString through = QDir(mountPoint).filePath("Info.cfb");
+    EXPECT_NE(QFileInfo(through).canonicalFilePath(), QFileInfo(path()).canonicalFilePath());
+    EXPECT_TRUE(IsDataFolderFile(dir.path(), through));
+    EXPECT_TRUE(IsDataFolderFile(dir.path(), QDir(mountPoint).filePath("user.dat")));
+    EXPECT_FALSE(IsDataFolderFile(dir.path(), QDir(mountPoint).filePath("export.txt")));
+}
+
+// An info file no one may read is kept aside; the new one is readable by
+// its owner, or the next start could not read this session's work either.
+TEST_F(DataSafety, TheFileWrittenForAnUnreadableOneIsOwnerOnly)
 {
     QTemporaryDir outer;
     ::chmod(QFile::encodeName(outer.path()).constData(), 0755);
@@ -307,32 +452,31 @@ TEST_F(DataSafety, AFolderThatRefusesNewFilesIsWrittenInPlace)
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString info = QDir(folder).filePath("Info.cfb");
     writeBytes(info, StartingInfoFile());
-    WriteEntryPassword("old", sink, folder);
     if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
         ASSERT_NE(nobody, nullptr);
-        for (const QString& p : {folder, info, QDir(folder).filePath("user.dat")})
+        for (const QString& p : {folder, info})
             ASSERT_EQ(::chown(QFile::encodeName(p).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     }
-    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    ::chmod(QFile::encodeName(info).constData(), 0);
 
     const int status = asUnprivileged([&] {
         InfoFile file(info);
         auto tables = newTables();
         RecordingSink quiet;
-        if (file.load(*tables, quiet) != InfoReadStatus::Complete)
+        if (file.load(*tables, quiet) != InfoReadStatus::OpenFailed)
             return 1;
-        if (!file.save(*someTables("in place"), quiet))
+        if (!file.save(*someTables("new work"), quiet))
             return 2;
-        if (!WriteEntryPassword("new", quiet, folder))
-            return 3;
-        return 0;
+        // The next start reads it.
+        tables->clear();
+        return InfoFile(info).load(*tables, quiet) == InfoReadStatus::Complete ? 0 : 3;
     });
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(readBytes(info), FormatInfoFile(*someTables("in place")));
-    EXPECT_EQ(ReadEntryPassword(folder), std::optional<std::string>("new"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Info.cfb", "user.dat"}));
+    EXPECT_EQ(status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(info).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(QFileInfo::exists(info + ".damaged"));
 }
 
 TEST_F(DataSafety, TheProgramsOwnFilesAreKnownByName)
@@ -340,6 +484,10 @@ TEST_F(DataSafety, TheProgramsOwnFilesAreKnownByName)
     QTemporaryDir elsewhere;
     writeBytes(path("Info.cfb"), StartingInfoFile());
     symlinkTo(path("Info.cfb"), elsewhere.filePath("innocent.txt"));
+    symlinkTo(dir.path(), elsewhere.filePath("data"));
+    ASSERT_EQ(::link(QFile::encodeName(path("Info.cfb")).constData(),
+                     QFile::encodeName(elsewhere.filePath("hard.txt")).constData()), 0);
+    writeBytes(elsewhere.filePath("other.txt"), "other");
     struct Case {
         QString path;
         bool own;
@@ -353,6 +501,13 @@ TEST_F(DataSafety, TheProgramsOwnFilesAreKnownByName)
         {path("Info.cfb.quillock-tmp-abcdef"), true},
         {dir.path() + "/sub/../Info.cfb", true},
         {elsewhere.filePath("innocent.txt"), true},
+        // A second path to the folder, for every own name; a second name of the file.
+        {elsewhere.filePath("data/Info.cfb"), true},
+        {elsewhere.filePath("data/user.dat"), true},
+        {elsewhere.filePath("data/Info.cfb.damaged.2"), true},
+        {elsewhere.filePath("hard.txt"), true},
+        {elsewhere.filePath("data/export.txt"), false},
+        {elsewhere.filePath("other.txt"), false},
         {path("export.txt"), false},
         {path("Info.cfb.txt"), false},
         {elsewhere.filePath("Info.cfb"), false},

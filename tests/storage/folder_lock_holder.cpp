@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     const DataFolderLock::Outcome outcome = lock.tryTake();
     std::puts(outcome == DataFolderLock::Outcome::Taken         ? "taken"
               : outcome == DataFolderLock::Outcome::HeldByOther ? "held"
+              : outcome == DataFolderLock::Outcome::Unusable    ? "unusable"
                                                                 : "impossible");
     std::fflush(stdout);
     while (std::getchar() != EOF) {

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +110,62 @@ TEST_F(FolderLock, TheLockOfACopyThatCrashedIsTakenOver)
 
     OtherCopy next(dir.path());
     EXPECT_EQ(next.said(), "held");
+}
+
+// What a power loss, a sync tool or a person can leave at the lock's name.
+// A file whose holder is gone, whatever it says, is taken over; a link is
+// replaced, never followed; what cannot be a lock is named for removal. No
+// start hangs, spins, or says that a copy runs when none does.
+TEST_F(FolderLock, OddFilesAtTheLockNameAreTakenOverOrNamed)
+{
+    QTemporaryDir otherFolder;
+    OtherCopy elsewhere(otherFolder.path()); // a running copy, of another folder
+    ASSERT_EQ(elsewhere.said(), "taken");
+    const QByteArray itsPid = QByteArray::number(elsewhere.pid());
+    const auto file = [this](const QByteArray& bytes) {
+        return [this, bytes] {
+            QFile f(lockFile());
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+    };
+    const auto link = [this](const char* target) {
+        return [this, target] { return ::symlink(target, QFile::encodeName(lockFile()).constData()) == 0; };
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"empty", file(""), "taken"},
+        {"full of NULs", file(QByteArray(4096, '\0')), "taken"},
+        {"junk", file("\xff\xfe not a lock at all\n\n\n"), "taken"},
+        {"the pid of a copy running on another folder", file(itsPid + "\nfolder_lock_holder\n\n"), "taken"},
+        {"a dangling link", link("/nonexistent/quillock.lock"), "taken"},
+        {"a looping link", link(DataFolderLockFileName), "taken"},
+        {"a link to a device", link("/dev/zero"), "taken"},
+        {"a FIFO", [this] { return ::mkfifo(QFile::encodeName(lockFile()).constData(), 0600) == 0; }, "unusable"},
+        {"a folder", [this] { return QDir().mkdir(lockFile()); }, "unusable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        {
+            OtherCopy start(dir.path()); // waits 10 s at most for its answer
+            EXPECT_EQ(start.said(), c.expected);
+        }
+        DataFolderLock here(dir.path());
+        if (c.expected == "taken") {
+            EXPECT_EQ(here.tryTake(), Outcome::Taken);
+        } else {
+            EXPECT_EQ(here.tryTake(), Outcome::Unusable);
+            EXPECT_TRUE(here.problem().contains(lockFile())) << here.problem().toStdString();
+            EXPECT_TRUE(here.problem().contains("Remove it")) << here.problem().toStdString();
+        }
+        QFile::remove(lockFile());
+        QDir().rmdir(lockFile());
+    }
+    EXPECT_EQ(QFileInfo("/dev/zero").isSymLink(), false);
 }
 
 TEST_F(FolderLock, AFolderWhereNoLockFileCanBeMadeIsNotPossible)

@@ -7,6 +7,7 @@
 #include "support/recording_sink.h"
 #include "storage_fixtures.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -112,6 +113,40 @@ TEST_F(Store, EachRefusalSaysWhyAndLeavesTheFileAsItWas)
     EXPECT_STREQ(RefusalMessage(Refusal::GroupHasItems), "This Group still has info itmes, delete the items first.");
     EXPECT_STREQ(RefusalMessage(Refusal::LastGroup), "Cannot delete the last group");
     EXPECT_STREQ(RefusalMessage(Refusal::GroupTableFull), "Group number exceeds limit");
+}
+
+// A verb whose save fails says so: the change is made in the tables (the
+// session keeps it) but not saved, and the person is told why.
+TEST_F(Store, AVerbWhoseSaveFailsReportsItUnsaved)
+{
+    using Verb = std::function<StoreOutcome(ItemStore&, MessageSink&)>;
+    const std::pair<const char*, Verb> verbs[] = {
+        {"add an item", [](ItemStore& s, MessageSink& m) { return s.addItem(0, {"T", "l", "p", "", {}}, m); }},
+        {"commit an item", [](ItemStore& s, MessageSink& m) { return s.commitItem(1, "l2", "p2", "", {}, m); }},
+        {"retitle an item", [](ItemStore& s, MessageSink& m) { return s.setTitle(1, "New", m); }},
+        {"remove an item", [](ItemStore& s, MessageSink& m) { return s.removeItem(1, m); }},
+        {"add a group", [](ItemStore& s, MessageSink& m) { return s.addGroup("New", m); }},
+        {"rename a group", [](ItemStore& s, MessageSink& m) { return s.renameGroup(1, "New", m); }},
+        {"delete a group", [](ItemStore& s, MessageSink& m) { return s.deleteGroup(1, m); }},
+    };
+    for (const auto& [what, verb] : verbs) {
+        SCOPED_TRACE(what);
+        QTemporaryDir here;
+        const QString folder = here.filePath("data");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString info = QDir(folder).filePath(InfoFile::FileName);
+        writeBytes(info, infoBytes(twoGroups()));
+        ItemStore store(info);
+        RecordingSink messages;
+        ASSERT_EQ(store.load(messages), InfoReadStatus::Complete);
+        // The folder goes away under the running copy: no save can land.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+
+        const StoreOutcome outcome = verb(store, messages);
+        EXPECT_TRUE(outcome) << outcome.message();
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_FALSE(messages.informed.empty() && messages.errors.empty()) << "the failure was not told";
+    }
 }
 
 TEST_F(Store, TheLimitsOfTheTablesAreRefused)

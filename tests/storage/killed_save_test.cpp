@@ -2,6 +2,7 @@
 // the file on disk must always be one whole save, never a mix or a stub.
 
 #include "storage/info_file.h"
+#include "storage/unfinished_rewrite.h"
 #include "storage/version_history.h"
 
 #include "crash_contents.h"
@@ -18,8 +19,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <pwd.h>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace storage_test;
 
@@ -176,5 +180,74 @@ TEST(SaveSyncOrder, TheDataIsSyncedOnceBeforeTheRenameAndTheFolderAfter)
     EXPECT_TRUE(calls[1].contains("rename") && calls[1].contains("Info.cfb\"")) << calls[1].toStdString();
     EXPECT_TRUE(calls[2].contains("fsync(") && calls[2].contains("<" + folder + ">")) << calls[2].toStdString();
 }
+
+struct InPlaceRow {
+    const char* name;
+    const char* injection; // strace's fault, at the helper's n-th write
+    int write;
+};
+
+class CutRewriteInPlace : public ::testing::TestWithParam<InPlaceRow> {};
+
+// A folder that takes no new files makes the save rewrite Info.cfb in place.
+// Killed or stopped by a full disk at any write of that save, the next start
+// finds the old content or finishes the new one: never a file cut short.
+// (The helper's first write is its "ready".)
+TEST_P(CutRewriteInPlace, TheNextStartFindsAWholeFile)
+{
+    const InPlaceRow row = GetParam();
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    const std::string before = FormatInfoFile(*crashContents(1));
+    const std::string after = FormatInfoFile(*crashContents(0));
+
+    QTemporaryDir outer;
+    ::chmod(QFile::encodeName(outer.path()).constData(), 0755);
+    const QString folder = outer.filePath("data");
+    const QString state = outer.filePath("state");
+    ASSERT_TRUE(QDir().mkdir(folder) && QDir().mkdir(state));
+    const QString path = QDir(folder).filePath(InfoFile::FileName);
+    writeBytes(path, before);
+    QStringList strace{"-f", "-o", outer.filePath("trace"), "-e", "trace=write",
+                       "-e", QStringLiteral("inject=write:%1:when=%2").arg(row.injection).arg(row.write)};
+    // Root writes into any folder: the helper runs as nobody.
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        for (const QString& p : {folder, state, path})
+            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        strace << "-u" << "nobody";
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+
+    QProcess saver;
+    saver.start(QStringLiteral("strace"), strace + QStringList{INFO_SAVE_LOOP_PATH, path, "0", "load-once"});
+    ASSERT_TRUE(saver.waitForFinished(60000));
+    const std::string onDisk = readBytes(path);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_NE(saver.exitCode(), 0) << "the fault did not stop the save";
+    EXPECT_TRUE(onDisk != after) << "the fault came after the rewrite";
+    // Before the rewrite, the file is untouched; in it, the file is cut.
+    EXPECT_EQ(onDisk == before, row.write == 2) << onDisk.size() << " bytes after the fault";
+
+    // The next start.
+    RecordingSink sink;
+    auto tables = newTables();
+    EXPECT_EQ(InfoFile(path).load(*tables, sink), InfoReadStatus::Complete);
+    const std::string now = readBytes(path);
+    EXPECT_TRUE(now == before || now == after) << "Info.cfb holds " << now.size() << " bytes";
+    EXPECT_EQ(tables->DetailCount, MaxDetails);
+    EXPECT_TRUE(QDir(UnfinishedRewritesFolder()).isEmpty()) << "the copy outlived the finished save";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Info.cfb"});
+    qunsetenv("XDG_STATE_HOME");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CutRewriteInPlace,
+                         ::testing::Values(InPlaceRow{"KilledKeepingTheCopy", "signal=SIGKILL", 2},
+                                           InPlaceRow{"KilledRewriting", "signal=SIGKILL", 3},
+                                           InPlaceRow{"DiskFullKeepingTheCopy", "error=ENOSPC", 2},
+                                           InPlaceRow{"DiskFullRewriting", "error=ENOSPC", 3}),
+                         [](const ::testing::TestParamInfo<InPlaceRow>& info) { return std::string(info.param.name); });
 
 } // namespace

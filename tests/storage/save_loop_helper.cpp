@@ -5,6 +5,7 @@
 //   <info file> <0 or 1> load     reads the file first, as at start (a
 //                                  damaged file is then kept aside)
 //   <info file> <0 or 1> once     one save, then ends
+//   <info file> <0 or 1> load-once  both
 //   ... versions                   keeps earlier versions beside the file
 // Prints "ready" once before the first save and one "." after every save.
 
@@ -58,14 +59,14 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "versions") == 0)
             file.keepVersionsIn(&history);
     }
-    if (std::strcmp(mode, "load") == 0) {
+    if (std::strstr(mode, "load") != nullptr) {
         auto tables = std::make_unique<ItemTables>();
         file.load(*tables, sink);
     }
     sink.saving = true;
     if (::write(1, "ready\n", 6) != 6)
         return 1;
-    if (std::strcmp(mode, "once") == 0)
+    if (std::strstr(mode, "once") != nullptr)
         return file.save(*first, sink) ? 0 : 2;
     for (;;) {
         for (const ItemTables* tables : {first.get(), second.get()}) {

@@ -123,6 +123,52 @@ TEST_F(ExportCommand, TheDialogStartsInTheDocumentsAndNeverInTheDataFolder)
     EXPECT_EQ(offered.name, "b.txt");
 }
 
+// An export over an existing file that others could read leaves it readable
+// by its owner only: it now holds every password in the clear.
+TEST_F(ExportCommand, AnExistingFileReadableByOthersBecomesOwnerOnly)
+{
+    open();
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("shared.txt");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                  | QFile::ReadOther));
+    exportAs(target);
+    EXPECT_EQ(contents(target).toStdString(), FormatExportText(tables()));
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(target).permissions() & others, QFile::Permissions());
+}
+
+// An export onto one of the program's own files, by its name or by a second
+// path to the data folder, is refused and changes no byte of the data.
+TEST_F(ExportCommand, NeverReplacesTheProgramsOwnFiles)
+{
+    open();
+    WriteFileBytes(dir.filePath("user.dat"), "settings");
+    WriteFileBytes(dir.filePath("Info.cfb.damaged"), "kept aside");
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(dir.path(), elsewhere.filePath("data")));
+    const QByteArray info = infoBytes();
+    const std::string ownFileMessage =
+        "File I/O error.\n\nThat file holds Quillock's own data: an export there would replace it. "
+        "Please choose another name, outside the data folder.";
+    const QString targets[] = {dir.filePath("Info.cfb"), dir.filePath("user.dat"), dir.filePath("Info.cfb.damaged"),
+                               elsewhere.filePath("data/Info.cfb")};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        fake.messages.clear();
+        exportAs(target);
+        EXPECT_EQ(fake.messages.errors, std::vector<std::string>{ownFileMessage});
+    }
+    EXPECT_EQ(infoBytes(), info);
+    EXPECT_EQ(contents(dir.filePath("user.dat")), "settings");
+    EXPECT_EQ(contents(dir.filePath("Info.cfb.damaged")), "kept aside");
+}
+
 TEST_F(ExportCommand, CancelWritesNothing)
 {
     open();
