@@ -1,11 +1,11 @@
 #include "access/command_line.h"
 #include "app/startup.h"
 #include "platform/qt_platform.h"
+#include "platform/window_icon.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QIcon>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -26,9 +26,9 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    // The desktop entry and the icon theme's picture, when installed.
+    // The desktop entry names the program to the desktop (and to Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("quillock"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillock")));
+    QApplication::setWindowIcon(quillockWindowIcon());
     QtPlatform platform;
     // The program keeps its files in the folder it is started in.
     return RunStartup(app, platform.platform, QDir::currentPath());
