@@ -346,6 +346,41 @@ class Session:
             GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "ToolTip")), None, 0, 5000, None)
         return reply.unpack()[0][2]
 
+    def tray_menu(self, item):
+        """The menu the tray icon hands to the tray, as a tray reads it over
+        D-Bus: {label: (entry id, enabled)} of the entries it shows, in
+        order (empty when the icon has no menu)."""
+        from gi.repository import GLib
+        bus = _session_bus()
+        name, path = item.split("/", 1)
+        reply = bus.call_sync(
+            name, "/" + path, "org.freedesktop.DBus.Properties", "Get",
+            GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "Menu")), None, 0, 5000, None)
+        menu = reply.unpack()[0]
+        if menu in ("", "/", "/NO_DBUSMENU"):
+            return {}
+        # What a tray asks before it opens the menu, then the entries.
+        bus.call_sync(name, menu, "com.canonical.dbusmenu", "AboutToShow", GLib.Variant("(i)", (0,)),
+                      None, 0, 5000, None)
+        reply = bus.call_sync(name, menu, "com.canonical.dbusmenu", "GetLayout",
+                              GLib.Variant("(iias)", (0, -1, [])), None, 0, 5000, None)
+        _, (_, _, children) = reply.unpack()
+        self._tray_menu_path = (name, menu)
+        return {props.get("label", "").replace("_", ""): (number, props.get("enabled", True))
+                for number, props, _ in children
+                if props.get("type") != "separator" and props.get("visible", True)}
+
+    def tray_menu_click(self, item, label):
+        """Clicks the entry `label` of the tray icon's menu, as a tray does."""
+        from gi.repository import GLib
+        entries = self.tray_menu(item)
+        check(entries.get(label, (0, False))[1], "no enabled entry %r in the tray menu: %r" % (label, entries))
+        name, menu = self._tray_menu_path
+        _session_bus().call_sync(
+            name, menu, "com.canonical.dbusmenu", "Event",
+            GLib.Variant("(isvu)", (entries[label][0], "clicked", GLib.Variant("i", 0), 0)),
+            None, 0, 5000, None)
+
     def tray_press(self, item, button):
         """A press on the tray icon: "left" or "right"."""
         from gi.repository import GLib
