@@ -36,6 +36,14 @@ class Failure(Exception):
     """What the program did was not what the test expected."""
 
 
+class Skip(Exception):
+    """The test cannot run here (the reason says why). Under CI=true it
+    fails instead: there every tool the tests need is installed."""
+
+
+SKIPPED = 77  # the exit code ctest reads as a skip
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -157,9 +165,11 @@ class Session:
         self.folder = folder
         self.processes = []
         self.logs = []
-        # What every start of the program gets besides its folder.
+        # What every start of the program gets besides its folder (a
+        # variable set to None is taken out of its environment).
         self.arguments = []
         self.environment = {}
+        self.cleanups = []  # called at the end, last first
         from dogtail import rawinput
         from dogtail.predicate import GenericPredicate
         from dogtail.tree import root
@@ -172,9 +182,11 @@ class Session:
         log = open(os.path.join(os.path.dirname(self.folder),
                                 "quillock-%d.log" % (len(self.logs) + 1)), "wb")
         self.logs.append(log.name)
-        process = subprocess.Popen([self.program] + list(self.arguments), cwd=self.folder,
-                                   env=dict(os.environ, **self.environment), stdout=log,
-                                   stderr=subprocess.STDOUT)
+        env = dict(os.environ, **self.environment)
+        for name in [n for n, v in self.environment.items() if v is None]:
+            del env[name]  # None: not in the program's environment
+        process = subprocess.Popen([self.program] + list(self.arguments), cwd=self.folder, env=env,
+                                   stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.processes.append(process)
 
@@ -420,6 +432,12 @@ def _inside(test, program, args):
         test(session)
         print("PASS")
         return 0
+    except Skip as why:
+        if os.environ.get("CI") == "true":
+            print("FAIL: cannot run, and CI must: %s" % why, file=sys.stderr)
+            return 1
+        print("SKIP: %s" % why)
+        return SKIPPED
     except Exception:
         traceback.print_exc()
         if session:
@@ -431,6 +449,8 @@ def _inside(test, program, args):
     finally:
         if session:
             session.stop_all()
+            for cleanup in reversed(session.cleanups):
+                cleanup()
         _stop(tray)
         _stop(launcher)
         shutil.rmtree(work, ignore_errors=True)
