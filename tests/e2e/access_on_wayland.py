@@ -21,6 +21,7 @@ from info_file import write_info_file  # noqa: E402
 
 PASSWORD = "wayland-pw-1"
 ITEM_PASSWORD = "s3cret on wayland"
+OTHER_PASSWORD = "tray-copied"
 QT_WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 
 
@@ -82,7 +83,8 @@ def test(s):
     socket, interfaces = start_weston(s)
     s.environment.update(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY=socket, DISPLAY=None)
     write_info_file(s.path("Info.cfb"), [
-        (b"Web Mail", [(b"Wayland Mail", b"wayla", ITEM_PASSWORD.encode(), b"https://w.example")])])
+        (b"Web Mail", [(b"Wayland Mail", b"wayla", ITEM_PASSWORD.encode(), b"https://w.example"),
+                       (b"Wayland Shop", b"waylb", OTHER_PASSWORD.encode(), b"https://s.example")])])
 
     # First start: the setup window, then the main window.
     process, app = s.start()
@@ -112,14 +114,16 @@ def test(s):
 
     # The tray menu on Wayland: handed to the tray over D-Bus, and its copy
     # reaches the Wayland clipboard.
-    set_text(main, "Keyword", "Wayland Mail", role="text")
+    set_text(main, "Keyword", "Wayland Shop", role="text")
     press(main, "Search")
+    wait_for("the search result 1/1",
+             lambda: "1/1" in [n.name for n in main.findChildren(s._predicate(roleName="label"))])
     items = wait_for("the tray icon", s.tray_items)
-    # The first copy's clipboard went with it.
-    check(pasted(socket) != ITEM_PASSWORD, "the password is still on the clipboard")
+    # Weston keeps what the first copy put there; the tray copies another item's.
+    check(pasted(socket) == ITEM_PASSWORD, "the clipboard holds %r" % pasted(socket))
     wait_for("the tray menu", lambda: s.tray_menu(items[0]))
     s.tray_menu_click(items[0], "Copy Current Password")
-    wait_for("the password from the tray on the Wayland clipboard", lambda: pasted(socket) == ITEM_PASSWORD)
+    wait_for("the password from the tray on the Wayland clipboard", lambda: pasted(socket) == OTHER_PASSWORD)
 
     # A start while it runs hands over its token and ends; the running copy
     # shows its window.
