@@ -17,6 +17,8 @@ endfunction()
 
 function(quillock_install_desktop_entry template written launcher destination)
   quillock_desktop_exec("${launcher}" QUILLOCK_EXEC)
+  # TryExec is a plain string value: only its own escapes apply.
+  string(REPLACE "\\" "\\\\" QUILLOCK_TRYEXEC "${launcher}")
   configure_file("${template}" "${written}" @ONLY)
   file(INSTALL "${written}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${destination}")
 endfunction()

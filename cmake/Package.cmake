@@ -27,7 +27,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window system's plug-in is loaded at run time: dpkg-shlibdeps cannot
 # see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# The help pages and web addresses open through the desktop's default programs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The help pages and web addresses open through the desktop's default programs;
+# a Wayland session needs Qt's plug-in for it (without it a start with
+# QT_QPA_PLATFORM=wayland ends before any window), and the desktop finds
+# the program's icon in the hicolor theme.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, hicolor-icon-theme")
 
 include(CPack)

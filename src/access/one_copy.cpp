@@ -29,7 +29,9 @@ OneCopyPerFolder::Claim OneCopyPerFolder::claim()
         server_.listen(channel_);
         return Claim::Ours;
     case DataFolderLock::Outcome::HeldByOther:
-        return askToShow(channel_, answerTimeoutMs_) ? Claim::OtherCopyShown : Claim::OtherCopySilent;
+        // The desktop's permission to take the focus goes to the copy that shows.
+        return askToShow(channel_, answerTimeoutMs_, activationTokenOfThisStart()) ? Claim::OtherCopyShown
+                                                                                   : Claim::OtherCopySilent;
     case DataFolderLock::Outcome::Unusable:
         return Claim::LockUnusable;
     case DataFolderLock::Outcome::NotPossible:
@@ -38,7 +40,7 @@ OneCopyPerFolder::Claim OneCopyPerFolder::claim()
     // No lock file can be made here (a folder that is not writable): no copy
     // can save in it either, so nothing can be undone. A copy that runs on
     // it is still brought forward rather than opened twice.
-    if (askToShow(channel_, kUnlockedAnswerTimeoutMs))
+    if (askToShow(channel_, kUnlockedAnswerTimeoutMs, activationTokenOfThisStart()))
         return Claim::OtherCopyShown;
     server_.listen(channel_);
     return Claim::Ours;

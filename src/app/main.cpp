@@ -2,11 +2,11 @@
 #include "app/startup.h"
 #include "platform/qt_platform.h"
 #include "platform/start_problem.h"
+#include "platform/window_icon.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QIcon>
 
 int main(int argc, char* argv[])
 {
@@ -28,9 +28,9 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    // The desktop entry and the icon theme's picture, when installed.
+    // The desktop entry names the program to the desktop (and to Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("quillock"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillock")));
+    QApplication::setWindowIcon(quillockWindowIcon());
     QtPlatform platform;
     // The program keeps its files in the folder it is started in.
     return RunStartup(app, platform.platform, QDir::currentPath());

@@ -285,6 +285,7 @@ bool TfrmMain::AddTrayIcon()
         return false;
     }
     trayShown_ = true;
+    platform_.tray.setMenu(pmnuIcon);
     platform_.tray.setMessageHandler([this](int message) { run([&] { TrayIconMessage(message); }); });
     return true;
 }
@@ -300,8 +301,7 @@ void TfrmMain::TrayIconMessage(int mouseMessage)
 {
     if (mouseMessage == Tray::LeftButtonDown)
         mnuShowAppClick();
-    else if (mouseMessage == Tray::RightButtonDown)
-        platform_.tray.popUp(pmnuIcon, platform_.tray.cursorPosition());
+    // A right press opens pmnuIcon: the tray itself opens it, where it is.
 }
 
 void TfrmMain::AppMinimize()

@@ -46,10 +46,13 @@ public:
     void remove() override;
     bool isShown() const override;
     void setMessageHandler(std::function<void(int)> handler) override;
-    QPoint cursorPosition() const override;
-    void popUp(QMenu* menu, const QPoint& where) override;
+    void setMenu(QMenu* menu) override;
 
 private:
+    // The tray's own menu holding the given menu's entries: the tray keeps
+    // a pointer to its menu, and the given one goes with its window, which
+    // the tray outlives.
+    std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::function<void(int)> handler_;
 };

@@ -1,6 +1,5 @@
 #include "platform/qt_platform.h"
 
-#include <QCursor>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
@@ -57,6 +56,7 @@ bool QtTray::add(const QString& iconFile, const QString& tip, QString* reason)
     }
     icon_->setIcon(picture);
     icon_->setToolTip(tip);
+    icon_->setContextMenu(menu_.get());
     icon_->show();
     return true;
 }
@@ -80,13 +80,15 @@ void QtTray::setMessageHandler(std::function<void(int)> handler)
     handler_ = std::move(handler);
 }
 
-QPoint QtTray::cursorPosition() const
+void QtTray::setMenu(QMenu* menu)
 {
-    return QCursor::pos();
-}
-
-void QtTray::popUp(QMenu* menu, const QPoint& where)
-{
+    if (!menu_)
+        menu_ = std::make_unique<QMenu>();
+    // The entries stay the window's; an entry that goes leaves this menu too.
+    for (QAction* entry : menu_->actions())
+        menu_->removeAction(entry);
     if (menu)
-        menu->popup(where);
+        menu_->addActions(menu->actions());
+    if (icon_)
+        icon_->setContextMenu(menu_.get());
 }

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #else
@@ -22,6 +24,19 @@ namespace {
 
 const QByteArray kRequest = QByteArrayLiteral("quillock show\n");
 const QByteArray kAnswer = QByteArrayLiteral("quillock shown\n");
+// The line after the request: the later start's activation token, empty
+// when it has none. A copy that came before it reads the request only.
+const QByteArray kTokenLine = QByteArrayLiteral("token ");
+constexpr int kMaxToken = 512;
+const char kTokenVariable[] = "XDG_ACTIVATION_TOKEN";
+
+// Tokens are opaque to us: printable, without blanks, and short.
+bool isPassableToken(const QByteArray& token)
+{
+    if (token.isEmpty() || token.size() > kMaxToken)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
 
 QString userTag()
 {
@@ -78,9 +93,15 @@ void ShowRequestServer::accept()
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QLocalSocket::readyRead, this, [this, client] { readRequest(client); });
         QPointer<QLocalSocket> guard(client);
-        QTimer::singleShot(idleMs_, this, [guard] {
-            if (!guard)
+        QTimer::singleShot(idleMs_, this, [this, guard] {
+            if (!guard || guard->property("answered").toBool())
                 return;
+            // A whole request without its token line (an older start's):
+            // still a request.
+            if (guard->property("received").toByteArray().startsWith(kRequest)) {
+                answer(guard, QByteArray());
+                return;
+            }
             guard->abort();
             guard->deleteLater();
         });
@@ -93,27 +114,60 @@ void ShowRequestServer::readRequest(QLocalSocket* client)
 {
     if (client->bytesAvailable() <= 0 || client->property("answered").toBool())
         return;
-    // Never more than the request: whatever a client sends, this stays small.
+    // Never more than the request and a token: whatever a client sends, this
+    // stays small.
+    const int most = kRequest.size() + kTokenLine.size() + kMaxToken + 1;
     QByteArray got = client->property("received").toByteArray();
-    got += client->read(kRequest.size() - got.size());
+    got += client->read(most - got.size());
     client->setProperty("received", got);
-    if (!kRequest.startsWith(got)) {
+    if (!kRequest.startsWith(got.left(kRequest.size()))) {
         client->abort();
         client->deleteLater();
         return;
     }
     if (got.size() < kRequest.size())
         return;
+    const QByteArray rest = got.mid(kRequest.size());
+    const int end = rest.indexOf('\n');
+    if (end < 0) {
+        // The token line may still be coming; anything else is not one.
+        if (kTokenLine.startsWith(rest.left(kTokenLine.size())) && got.size() < most)
+            return;
+        answer(client, QByteArray());
+        return;
+    }
+    const QByteArray line = rest.left(end);
+    const QByteArray token = line.startsWith(kTokenLine) ? line.mid(kTokenLine.size()) : QByteArray();
+    answer(client, isPassableToken(token) ? token : QByteArray());
+}
+
+void ShowRequestServer::answer(QLocalSocket* client, const QByteArray& activationToken)
+{
     client->setProperty("answered", true);
     client->write(kAnswer);
     client->flush();
     client->disconnectFromServer();
-    if (onShowRequest_)
-        onShowRequest_();
+    if (!onShowRequest_)
+        return;
+    // The toolkit takes the token from the environment when the window asks
+    // for the focus, and consumes it; one it did not use must not reach the
+    // programs this copy starts later.
+    if (!activationToken.isEmpty())
+        qputenv(kTokenVariable, activationToken);
+    onShowRequest_();
+    qunsetenv(kTokenVariable);
 }
 
-bool askToShow(const QString& channel, int timeoutMs)
+QByteArray activationTokenOfThisStart()
 {
+    const QByteArray token = qgetenv(kTokenVariable);
+    return isPassableToken(token) ? token : QByteArray();
+}
+
+bool askToShow(const QString& channel, int timeoutMs, const QByteArray& activationToken)
+{
+    const QByteArray request = kRequest + kTokenLine
+                             + (isPassableToken(activationToken) ? activationToken : QByteArray()) + '\n';
 #if defined(Q_OS_WIN)
     // The running copy may take the foreground only if this process lets it.
     AllowSetForegroundWindow(ASFW_ANY);
@@ -128,7 +182,7 @@ bool askToShow(const QString& channel, int timeoutMs)
     QTimer retry;
     retry.setSingleShot(true);
     QObject::connect(&retry, &QTimer::timeout, &loop, [&] { socket.connectToServer(channel); });
-    QObject::connect(&socket, &QLocalSocket::connected, &loop, [&] { socket.write(kRequest); });
+    QObject::connect(&socket, &QLocalSocket::connected, &loop, [&] { socket.write(request); });
     const auto readAnswer = [&] {
         if (socket.bytesAvailable() <= 0)
             return;

@@ -18,7 +18,11 @@ QString showRequestChannel(const QString& dataDir);
 // Listens in the running copy. A client must send the request at once; the
 // server reads a few bytes, answers with one fixed short message and hangs
 // up. Nothing it does waits: a client that connects and says nothing is
-// dropped after `idleMs`.
+// dropped after `idleMs`. The request may carry the later start's
+// activation token (Wayland's permission to take the focus, which the
+// desktop gives the program it starts); while `onShowRequest` runs, the
+// token is in XDG_ACTIVATION_TOKEN, where the toolkit takes it from when the
+// window asks for the focus.
 class ShowRequestServer : public QObject {
     Q_OBJECT
 public:
@@ -34,16 +38,22 @@ public:
 private:
     void accept();
     void readRequest(QLocalSocket* client);
+    void answer(QLocalSocket* client, const QByteArray& activationToken);
 
     std::function<void()> onShowRequest_;
     int idleMs_;
     QLocalServer* server_;
 };
 
-// Asks the copy listening on `channel` to show its window. Retries a copy
-// that is still starting, for at most `timeoutMs`; true once it answered.
-// Runs a local event loop while it waits.
-bool askToShow(const QString& channel, int timeoutMs);
+// Asks the copy listening on `channel` to show its window, handing it
+// `activationToken` (when not empty) so that it may take the focus. Retries
+// a copy that is still starting, for at most `timeoutMs`; true once it
+// answered. Runs a local event loop while it waits.
+bool askToShow(const QString& channel, int timeoutMs, const QByteArray& activationToken = QByteArray());
+
+// The activation token the desktop gave this start (XDG_ACTIVATION_TOKEN),
+// or nothing when it gave none or one that cannot be passed on.
+QByteArray activationTokenOfThisStart();
 
 class QWidget;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -23,8 +22,8 @@ public:
     virtual bool isShown() const = 0;
     // Called with LeftButtonDown or RightButtonDown (other values ignored).
     virtual void setMessageHandler(std::function<void(int)> handler) = 0;
-    // The mouse cursor's position in screen coordinates.
-    virtual QPoint cursorPosition() const = 0;
-    // Opens `menu` with its top-left corner at `where`.
-    virtual void popUp(QMenu* menu, const QPoint& where) = 0;
+    // The menu a right press on the icon opens. The desktop's tray opens it
+    // where the icon is: on Wayland no program may place a menu itself, and
+    // a tray on D-Bus shows the menu in its own process.
+    virtual void setMenu(QMenu* menu) = 0;
 };

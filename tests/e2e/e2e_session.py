@@ -36,6 +36,14 @@ class Failure(Exception):
     """What the program did was not what the test expected."""
 
 
+class Skip(Exception):
+    """The test cannot run here (the reason says why). Under CI=true it
+    fails instead: there every tool the tests need is installed."""
+
+
+SKIPPED = 77  # the exit code ctest reads as a skip
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -157,9 +165,11 @@ class Session:
         self.folder = folder
         self.processes = []
         self.logs = []
-        # What every start of the program gets besides its folder.
+        # What every start of the program gets besides its folder (a
+        # variable set to None is taken out of its environment).
         self.arguments = []
         self.environment = {}
+        self.cleanups = []  # called at the end, last first
         from dogtail import rawinput
         from dogtail.predicate import GenericPredicate
         from dogtail.tree import root
@@ -172,9 +182,11 @@ class Session:
         log = open(os.path.join(os.path.dirname(self.folder),
                                 "quillock-%d.log" % (len(self.logs) + 1)), "wb")
         self.logs.append(log.name)
-        process = subprocess.Popen([self.program] + list(self.arguments), cwd=self.folder,
-                                   env=dict(os.environ, **self.environment), stdout=log,
-                                   stderr=subprocess.STDOUT)
+        env = dict(os.environ, **self.environment)
+        for name in [n for n, v in self.environment.items() if v is None]:
+            del env[name]  # None: not in the program's environment
+        process = subprocess.Popen([self.program] + list(self.arguments), cwd=self.folder, env=env,
+                                   stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.processes.append(process)
 
@@ -346,6 +358,41 @@ class Session:
             GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "ToolTip")), None, 0, 5000, None)
         return reply.unpack()[0][2]
 
+    def tray_menu(self, item):
+        """The menu the tray icon hands to the tray, as a tray reads it over
+        D-Bus: {label: (entry id, enabled)} of the entries it shows, in
+        order (empty when the icon has no menu)."""
+        from gi.repository import GLib
+        bus = _session_bus()
+        name, path = item.split("/", 1)
+        reply = bus.call_sync(
+            name, "/" + path, "org.freedesktop.DBus.Properties", "Get",
+            GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "Menu")), None, 0, 5000, None)
+        menu = reply.unpack()[0]
+        if menu in ("", "/", "/NO_DBUSMENU"):
+            return {}
+        # What a tray asks before it opens the menu, then the entries.
+        bus.call_sync(name, menu, "com.canonical.dbusmenu", "AboutToShow", GLib.Variant("(i)", (0,)),
+                      None, 0, 5000, None)
+        reply = bus.call_sync(name, menu, "com.canonical.dbusmenu", "GetLayout",
+                              GLib.Variant("(iias)", (0, -1, [])), None, 0, 5000, None)
+        _, (_, _, children) = reply.unpack()
+        self._tray_menu_path = (name, menu)
+        return {props.get("label", "").replace("_", ""): (number, props.get("enabled", True))
+                for number, props, _ in children
+                if props.get("type") != "separator" and props.get("visible", True)}
+
+    def tray_menu_click(self, item, label):
+        """Clicks the entry `label` of the tray icon's menu, as a tray does."""
+        from gi.repository import GLib
+        entries = self.tray_menu(item)
+        check(entries.get(label, (0, False))[1], "no enabled entry %r in the tray menu: %r" % (label, entries))
+        name, menu = self._tray_menu_path
+        _session_bus().call_sync(
+            name, menu, "com.canonical.dbusmenu", "Event",
+            GLib.Variant("(isvu)", (entries[label][0], "clicked", GLib.Variant("i", 0), 0)),
+            None, 0, 5000, None)
+
     def tray_press(self, item, button):
         """A press on the tray icon: "left" or "right"."""
         from gi.repository import GLib
@@ -385,6 +432,12 @@ def _inside(test, program, args):
         test(session)
         print("PASS")
         return 0
+    except Skip as why:
+        if os.environ.get("CI") == "true":
+            print("FAIL: cannot run, and CI must: %s" % why, file=sys.stderr)
+            return 1
+        print("SKIP: %s" % why)
+        return SKIPPED
     except Exception:
         traceback.print_exc()
         if session:
@@ -396,6 +449,8 @@ def _inside(test, program, args):
     finally:
         if session:
             session.stop_all()
+            for cleanup in reversed(session.cleanups):
+                cleanup()
         _stop(tray)
         _stop(launcher)
         shutil.rmtree(work, ignore_errors=True)

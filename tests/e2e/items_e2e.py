@@ -196,12 +196,13 @@ def test(s):
     finally:
         x11.close()
     items = wait_for("the tray icon", s.tray_items)
-    s.tray_press(items[0], "right")
-    # The tray menu is not on the accessibility bus; it is open under the
-    # mouse with the keyboard: its third entry is "Copy Current Password".
-    time.sleep(1)
-    for key in ("Down", "Down", "Down", "Return"):
-        s.key(key)
+    # The icon hands its menu to the tray, which shows it and reports the
+    # click back over D-Bus.
+    entries = wait_for("the tray menu", lambda: s.tray_menu(items[0]))
+    check(["Show Application", "Copy Current Login", "Copy Current Password", "Go to Current URL",
+           "Exit Application"] == list(entries), "the tray menu: %r" % entries)
+    s.tray_press(items[0], "right")  # a tray without menus of its own asks; nothing opens
+    s.tray_menu_click(items[0], "Copy Current Password")
     text, targets = wait_for("the password on the clipboard",
                              lambda: (lambda c: c if c[0] == generated else None)(clipboard()))
     check("x-kde-passwordManagerHint" in targets, "the copy carries no password-manager hint: %r" % targets)

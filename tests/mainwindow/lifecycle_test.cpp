@@ -151,14 +151,12 @@ TEST_F(Lifecycle, TrayMouseMessages)
     openStandard();
     window->show();
 
+    // The tray opens the icon's menu itself, where the tray is.
+    EXPECT_EQ(fake.tray.menu, window->pmnuIcon);
     fake.tray.send(515); // a double click: ignored, its first press came as 513
     EXPECT_TRUE(window->mnuShowApp->isEnabled());
-    EXPECT_EQ(fake.tray.poppedMenu, nullptr);
-
-    fake.tray.cursor = QPoint(640, 700);
     fake.tray.send(Tray::RightButtonDown);
-    EXPECT_EQ(fake.tray.poppedMenu, window->pmnuIcon);
-    EXPECT_EQ(fake.tray.poppedAt, QPoint(640, 700));
+    EXPECT_FALSE(window->pmnuIcon->isVisible());
 
     // A left press while the window is shown keeps it shown.
     fake.tray.send(Tray::LeftButtonDown);

@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_entry import exec_argv, read_entry  # noqa: E402
+from desktop_entry import exec_argv, read_entry, validate  # noqa: E402
 
 EXPECTED = [
     "usr/bin/quillock",
@@ -50,16 +50,34 @@ def main(deb):
     for needed in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "qt6-qpa-plugins"):
         if needed not in depends:
             faults.append("Depends does not name " + needed)
+    # Without qt6-wayland a Wayland session gets no window at all.
+    _, recommends = run("dpkg-deb", "--field", deb, "Recommends")
+    print("Recommends:", recommends)
+    named = {r.strip().split()[0] for r in recommends.split(",") if r.strip()}
+    for wanted in ("qt6-wayland", "hicolor-icon-theme", "xdg-utils"):
+        if wanted not in named:
+            faults.append("Recommends does not name " + wanted)
 
     root = tempfile.mkdtemp(prefix="quillock-deb-")
     try:
         subprocess.run(["dpkg-deb", "--extract", deb, root], check=True)
         entry = os.path.join(root, "usr/share/applications/quillock.desktop")
-        code, said = run("desktop-file-validate", entry)
-        if code or said:
-            faults.append("desktop-file-validate: " + said)
-        if exec_argv(read_entry(entry)["Exec"]) != ["/usr/bin/quillock-launcher"]:
+        said = validate(entry)
+        if said:
+            faults.append("desktop-file-validate: " + "\n".join(said))
+        values = read_entry(entry)
+        if exec_argv(values["Exec"]) != ["/usr/bin/quillock-launcher"]:
             faults.append("the desktop entry does not run /usr/bin/quillock-launcher")
+        if values.get("TryExec") != "/usr/bin/quillock-launcher":
+            faults.append("the desktop entry's TryExec is %r" % values.get("TryExec"))
+        # What the man page must tell of.
+        page = subprocess.run(["gzip", "-dc", os.path.join(root, "usr/share/man/man1/quillock.1.gz")],
+                              capture_output=True, check=True).stdout.decode()
+        page = page.replace("\\-", "-").replace("\\", "")
+        for word in ("--codepage", "QUILLOCK_CODEPAGE", "quillock.lock", "Info.cfb.damaged",
+                     "Info.cfb.changed", "XDG_DATA_HOME"):
+            if word not in page:
+                faults.append("the man page does not mention " + word)
         for metainfo in glob.glob(os.path.join(root, "usr/share/metainfo/*.xml")):
             code, said = run("appstreamcli", "validate", "--no-net", metainfo)
             print(said)

@@ -1,6 +1,7 @@
 """Reads a desktop entry's values and its Exec line the way a desktop does."""
 
 import re
+import subprocess
 
 
 def read_entry(path):
@@ -53,3 +54,14 @@ def exec_argv(value):
     if any(re.search(r"%[^%]", a.replace("%%", "")) for a in argv):
         raise ValueError("a field code in Exec: %r" % value)
     return [a.replace("%%", "%") for a in argv]
+
+
+def validate(path):
+    """What desktop-file-validate finds wrong: its errors and warnings. Its
+    hints are suggestions only (Security, which the entry names, is
+    "related" to System and Settings; the program belongs to neither)."""
+    done = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+    said = [line for line in (done.stdout + done.stderr).splitlines() if ": hint: " not in line]
+    if done.returncode and not said:
+        said = ["exit code %d" % done.returncode]
+    return said

@@ -15,7 +15,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_entry import exec_argv, read_entry  # noqa: E402
+from desktop_entry import exec_argv, read_entry, validate  # noqa: E402
 
 BUILD_DIR = None
 PROGRAM = None
@@ -82,20 +82,25 @@ class InstallWithOddPrefix(unittest.TestCase):
                 prefix = self.install(name)
                 entry_path = os.path.join(prefix, "share", "applications", "quillock.desktop")
                 if shutil.which("desktop-file-validate"):
-                    done = subprocess.run(["desktop-file-validate", entry_path], capture_output=True,
-                                          text=True)
-                    self.assertEqual(done.stdout + done.stderr, "")
+                    self.assertEqual(validate(entry_path), [])
                 entry = read_entry(entry_path)
                 argv = exec_argv(entry["Exec"])
                 self.assertEqual(argv, [os.path.join(prefix, "bin", "quillock-launcher")])
+                # The desktop hides the entry when TryExec names no program.
+                self.assertEqual(entry["TryExec"], argv[0])
+                self.assertEqual((entry["Categories"], entry["StartupNotify"]),
+                                 ("Utility;Security;Qt;", "false"))
 
                 home = os.path.join(self.root, "home")
                 env = no_display_env(HOME=home)
                 env.pop("XDG_DATA_HOME", None)
+                shutil.rmtree(home, ignore_errors=True)
                 done = subprocess.run(argv + ["--version"], env=env, capture_output=True, text=True,
                                       timeout=60)
                 self.assertEqual((done.returncode, done.stdout), (0, "quillock %s\n" % VERSION),
                                  done.stderr)
+                self.assertFalse(os.path.exists(os.path.join(home, ".local")),
+                                 "--version made the data folder")
 
                 # In the program's place, one that tells where it was started
                 # and with what.

@@ -40,7 +40,12 @@ protected:
 
     QTemporaryDir dir;
     int shows = 0;
-    ShowRequestServer server{[this] { ++shows; }, 300};
+    QByteArray tokenSeen; // XDG_ACTIVATION_TOKEN while the window was shown
+    ShowRequestServer server{[this] {
+                                 ++shows;
+                                 tokenSeen = qgetenv("XDG_ACTIVATION_TOKEN");
+                             },
+                             300};
 };
 
 TEST(ShowRequestChannel, OneFolderOneNameWhateverItsSpellingAndOneNamePerUser)
@@ -66,6 +71,52 @@ TEST_F(ShowRequest, ARequestShowsTheWindowAndIsAnswered)
     EXPECT_EQ(shows, 1);
     EXPECT_TRUE(askToShow(channel(), 2000));
     EXPECT_EQ(shows, 2);
+}
+
+TEST_F(ShowRequest, TheLaterStartsActivationTokenIsTheFocusPermissionWhileTheWindowShows)
+{
+    ASSERT_TRUE(server.listen(channel()));
+    qputenv("XDG_ACTIVATION_TOKEN", "left-from-the-first-start");
+    const struct {
+        QByteArray sent, seen;
+    } cases[] = {
+        {"kwin-4711_a.b:c", "kwin-4711_a.b:c"},
+        {"", ""},
+        {"two words", ""},            // would end the line early on the other side
+        {"line\nbreak", ""},
+        {QByteArray(513, 't'), ""},   // longer than any token
+        {QByteArray(512, 't'), QByteArray(512, 't')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent.left(40).toStdString());
+        shows = 0;
+        EXPECT_TRUE(askToShow(channel(), 2000, c.sent));
+        EXPECT_EQ(shows, 1);
+        EXPECT_EQ(tokenSeen, c.seen);
+        // Used or not, it reaches no program this copy starts later.
+        EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    }
+}
+
+TEST(ActivationToken, OfThisStartIsTheEnvironmentsWhenItCanBePassedOn)
+{
+    const QByteArray before = qgetenv("XDG_ACTIVATION_TOKEN");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN");
+    const struct {
+        const char* value; // nullptr: not set
+        QByteArray expected;
+    } cases[] = {{nullptr, ""}, {"", ""}, {"abc_123", "abc_123"}, {"a b", ""}, {"caf\xc3\xa9", ""}};
+    for (const auto& c : cases) {
+        if (c.value)
+            qputenv("XDG_ACTIVATION_TOKEN", c.value);
+        else
+            qunsetenv("XDG_ACTIVATION_TOKEN");
+        EXPECT_EQ(activationTokenOfThisStart(), c.expected) << (c.value ? c.value : "(not set)");
+    }
+    if (wasSet)
+        qputenv("XDG_ACTIVATION_TOKEN", before);
+    else
+        qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 TEST_F(ShowRequest, NobodyListeningIsNoAnswerAfterTheWait)
@@ -107,15 +158,21 @@ struct ClientCase {
     const char* what;
     std::vector<QByteArray> pieces; // written one after the other
     bool shown;
+    QByteArray token = QByteArray(); // the activation token taken from it
 };
 
 TEST_F(ShowRequest, OnlyTheRequestShowsAndNoClientHoldsTheServer)
 {
     ASSERT_TRUE(server.listen(channel()));
     const std::vector<ClientCase> cases = {
-        {"the request", {"quillock show\n"}, true},
+        {"the request alone, as an older start sends it", {"quillock show\n"}, true},
         {"the request in pieces", {"quill", "ock sh", "ow\n"}, true},
         {"the request and more", {"quillock show\nquillock show\nquillock show\n"}, true},
+        {"the request with a token", {"quillock show\ntoken x-1\n"}, true, "x-1"},
+        {"the request with a token, in pieces", {"quillock show\nto", "ken x-", "2\n"}, true, "x-2"},
+        {"the request without a token", {"quillock show\ntoken \n"}, true},
+        {"a token that never ends", {"quillock show\ntoken " + QByteArray(4096, 't')}, true},
+        {"a token line cut short", {"quillock show\ntoken abc"}, true},
         {"nothing at all", {}, false},
         {"a beginning, then nothing", {"quillock sh"}, false},
         {"something else", {"GET / HTTP/1.0\r\n\r\n"}, false},
@@ -143,6 +200,9 @@ TEST_F(ShowRequest, OnlyTheRequestShowsAndNoClientHoldsTheServer)
         const QByteArray answer = client.readAll();
         EXPECT_EQ(answer, c.shown ? QByteArray("quillock shown\n") : QByteArray());
         EXPECT_EQ(shows, 1) << "the request shows once; anything else shows nothing (the one show is the other start's)";
+        if (c.shown) {
+            EXPECT_EQ(tokenSeen, c.token);
+        }
     }
 }
 

@@ -68,8 +68,7 @@ public:
     void remove() override { shown = false; ++removals; }
     bool isShown() const override { return shown; }
     void setMessageHandler(std::function<void(int)> h) override { handler = std::move(h); }
-    QPoint cursorPosition() const override { return cursor; }
-    void popUp(QMenu* menu, const QPoint& where) override { poppedMenu = menu; poppedAt = where; }
+    void setMenu(QMenu* m) override { menu = m; }
     void send(int message) { if (handler) handler(message); }
 
     bool available = true;        // the icon file can be loaded
@@ -78,9 +77,7 @@ public:
     int removals = 0;
     QString addedIcon, addedTip;
     std::function<void(int)> handler;
-    QPoint cursor{100, 200};
-    QMenu* poppedMenu = nullptr;
-    QPoint poppedAt;
+    QMenu* menu = nullptr;
 };
 
 class FakeTaskbar : public Taskbar {
