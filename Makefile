@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 
 PACKAGES := cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-qpa-plugins libgl-dev \
 	libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth dbus-x11 at-spi2-core \
-	python3-dogtail imagemagick strace dpkg-dev file desktop-file-utils appstream lintian
+	python3-dogtail imagemagick strace xclip dpkg-dev file desktop-file-utils appstream lintian
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 CMAKE_GEN := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)

@@ -297,8 +297,11 @@ void MainWindowUi::buildMenus(QMainWindow* window)
                        {{&mnuChgPw, "mnuChgPw", "Change Entry Password"},
                         {&mnuXptPw, "mnuXptPw", "Export Passwords"},
                         {&mnuPwGen, "mnuPwGen", "Password Generator"},
+                        {&mnuSettings, "mnuSettings", "Settings"},
                         kSeparator,
+                        {&mnuLock, "mnuLock", "Lock"},
                         {&mnuExit, "mnuExit", "Exit"}});
+    mnuLock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     mnuGroup = makeMenu(bar, "mnuGroup", "Group",
                         {{&mnuAddGroup, "mnuAddGroup", "Add Group"},
                          {&mnuEditName, "mnuEditName", "Edit Name"},
@@ -342,6 +345,7 @@ void MainWindowUi::buildMenus(QMainWindow* window)
                          {&mnuCopyPw, "mnuCopyPw", "Copy Current Password"},
                          {&mnuGoURL, "mnuGoURL", "Go to Current URL"},
                          kSeparator,
+                         {&mnuLockApp, "mnuLockApp", "Lock"},
                          {&mnuExitApp, "mnuExitApp", "Exit Application"}});
 }
 

@@ -75,6 +75,8 @@ struct MainWindowUi {
     QAction* mnuChgPw = nullptr;
     QAction* mnuXptPw = nullptr;
     QAction* mnuPwGen = nullptr;
+    QAction* mnuSettings = nullptr;
+    QAction* mnuLock = nullptr; // Ctrl+L
     QAction* mnuExit = nullptr;
     QMenu* mnuGroup = nullptr;
     QAction* mnuAddGroup = nullptr;
@@ -115,6 +117,7 @@ struct MainWindowUi {
     QAction* mnuCopyLogin = nullptr;
     QAction* mnuCopyPw = nullptr;
     QAction* mnuGoURL = nullptr;
+    QAction* mnuLockApp = nullptr;
     QAction* mnuExitApp = nullptr;
 
     // Makes every control and menu of `window`, which owns them.

@@ -25,7 +25,10 @@ class DetailView;
 class ExportCommand;
 class GeneratorAndHelp;
 class ItemCommands;
+class TfrmSettings;
 class TreeModel;
+class WindowLock;
+struct Preferences;
 
 // The main window: the groups and items as a tree, the selected item's
 // details, and every command on them.
@@ -61,6 +64,10 @@ public:
     ExportCommand& exportCommand() { return *exportCommand_; }
     GeneratorAndHelp& generatorAndHelp() { return *generatorAndHelp_; }
     ChangePasswordCommand& changePassword() { return *changePassword_; }
+    WindowLock& windowLock() { return *windowLock_; }
+    TfrmSettings& settings() { return *frmSettings_; }
+    // This machine's preferences take effect: the clipboard's delay, the locks.
+    void applyPreferences(const Preferences& preferences);
 
     // ---- Lifecycle and tray (mainwindow/tfrm_main.cpp) ----------------
     void FormCreate();
@@ -158,6 +165,9 @@ private:
     std::unique_ptr<ExportCommand> exportCommand_;
     std::unique_ptr<GeneratorAndHelp> generatorAndHelp_;
     std::unique_ptr<ChangePasswordCommand> changePassword_;
+    TfrmSettings* frmSettings_ = nullptr; // a child of the window
+    // Last: it goes first, before the parts it hides and shows again.
+    std::unique_ptr<WindowLock> windowLock_;
 
     bool created_ = false;         // FormCreate has finished its steps
     bool trayShown_ = false;       // the tray icon was put up

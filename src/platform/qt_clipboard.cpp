@@ -28,3 +28,18 @@ QString QtClipboard::text() const
 {
     return QGuiApplication::clipboard()->text();
 }
+
+void QtClipboard::clearSecretText(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || data->text() != text)
+        return;
+    // Another program may have put the same text there: then it is theirs.
+    // Where the system cannot say who owns the clipboard, our hint tells.
+    if (!clipboard->ownsClipboard() && !data->hasFormat(QStringLiteral("x-kde-passwordManagerHint")))
+        return;
+    // Owning nothing any more, the program hands nothing to a clipboard
+    // manager when it ends.
+    clipboard->clear();
+}

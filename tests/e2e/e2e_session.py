@@ -290,6 +290,13 @@ class Session:
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
                         "+repage", target], check=True)
 
+    def tree_nodes_or_none(self, window):
+        """The tree's node names; none when the tree is not there to read."""
+        try:
+            return self.tree_nodes(window)
+        except Exception:  # dogtail's search for the tree gave up
+            return []
+
     def tree_node(self, window, name):
         """A node of the main window's tree, found by its text; the groups
         are opened as needed."""
