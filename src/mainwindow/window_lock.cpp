@@ -137,8 +137,8 @@ void WindowLock::lock()
         if (action != ui_.mnuExit && !action->isSeparator())
             actionStates_.emplace_back(action, action->isEnabled());
     actionStates_.emplace_back(ui_.mnuGroup->menuAction(), ui_.mnuGroup->menuAction()->isEnabled());
-    for (auto& [action, enabled] : actionStates_)
-        action->setEnabled(false);
+    for (auto& state : actionStates_)
+        state.first->setEnabled(false);
 }
 
 void WindowLock::closeDialogs()

@@ -16,6 +16,9 @@ void QtClipboard::setSecretText(const QString& text)
     // Windows 10's clipboard history reads this one: a zero means "keep out".
     data->setData(QStringLiteral("application/x-qt-windows-mime;value=\"CanIncludeInClipboardHistory\""),
                   QByteArray(4, '\0'));
+    // ...and the cloud clipboard this one: a zero means "do not upload".
+    data->setData(QStringLiteral("application/x-qt-windows-mime;value=\"CanUploadToCloudClipboard\""),
+                  QByteArray(4, '\0'));
 #elif defined(Q_OS_MACOS)
     data->setData(QStringLiteral("application/x-nspasteboard-concealed-type"), QByteArray());
 #else

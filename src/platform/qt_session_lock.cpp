@@ -7,9 +7,48 @@
 #include <QDBusPendingReply>
 #include <QCoreApplication>
 
+#if defined(Q_OS_WIN)
+#include <QAbstractNativeEventFilter>
+#include <QWidget>
+#include <windows.h>
+#include <wtsapi32.h>
+#endif
+
 namespace {
 
 const char kLogin1[] = "org.freedesktop.login1";
+
+#if defined(Q_OS_WIN)
+// A hidden window registered for this session's lock notification; the
+// filter hears WM_WTSSESSION_CHANGE with WTS_SESSION_LOCK.
+class WindowsSessionWatch : public QAbstractNativeEventFilter {
+public:
+    explicit WindowsSessionWatch(std::function<void()> locked)
+        : locked_(std::move(locked))
+    {
+        hwnd_ = reinterpret_cast<HWND>(window_.winId());
+        WTSRegisterSessionNotification(hwnd_, NOTIFY_FOR_THIS_SESSION);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~WindowsSessionWatch() override
+    {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        WTSUnRegisterSessionNotification(hwnd_);
+    }
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const MSG* msg = static_cast<const MSG*>(message);
+        if (msg->hwnd == hwnd_ && msg->message == WM_WTSSESSION_CHANGE && msg->wParam == WTS_SESSION_LOCK)
+            locked_();
+        return false;
+    }
+
+private:
+    QWidget window_;
+    HWND hwnd_ = nullptr;
+    std::function<void()> locked_;
+};
+#endif
 
 } // namespace
 
@@ -28,6 +67,10 @@ void QtSessionLockWatch::setLockedHandler(std::function<void()> handler)
 
 void QtSessionLockWatch::listen()
 {
+#if defined(Q_OS_WIN)
+    windowsWatch_ = std::make_shared<WindowsSessionWatch>([this] { sessionLocked(); });
+    return;
+#endif
     QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
         // Any sender and any path: KDE also sends from /ScreenSaver.

@@ -20,7 +20,7 @@ namespace {
 const char kEntryPassword[] = "entry pw";
 
 class WindowLock : public MainWindowTest {
-protected:
+public:
     void SetUp() override
     {
         QFile::remove(PreferencesPath()); // another test's choice is not ours
