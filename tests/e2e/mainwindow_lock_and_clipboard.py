@@ -69,8 +69,11 @@ def test(s):
     wait_for("the clipboard cleared", lambda: not clipboard_text(), timeout=15)
 
     screen_saver_activates()
-    prompt = wait_for("the entry-password prompt",
-                      lambda: main.child(name="Enter Entry Password", roleName="password text", retry=False))
+    def shown_prompt():
+        # The prompt is there, hidden, from the start: only its showing counts.
+        field = main.child(name="Enter Entry Password", roleName="password text", retry=False)
+        return field if field.showing else None
+    prompt = wait_for("the entry-password prompt", shown_prompt)
     check(TITLE.decode() not in s.tree_nodes_or_none(main), "the tree still shows the item")
     check(LOGIN.decode() not in labels(), "the login name is still shown")
 
