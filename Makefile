@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 
 PACKAGES := cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-qpa-plugins libgl-dev \
 	libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth dbus-x11 at-spi2-core \
-	python3-dogtail imagemagick strace dpkg-dev file desktop-file-utils appstream lintian \
+	python3-dogtail imagemagick strace xclip dpkg-dev file desktop-file-utils appstream lintian \
 	libsodium-dev pkg-config weston qt6-wayland wl-clipboard
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)

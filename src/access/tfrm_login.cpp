@@ -1,6 +1,6 @@
 #include "access/tfrm_login.h"
 
-#include "access/password_rules.h"
+#include "access/entry_password_check.h"
 #include "platform/guard.h"
 #include "platform/text.h"
 #include "storage/settings_file.h"
@@ -52,20 +52,9 @@ void TfrmLogin::FormCreate()
 
 void TfrmLogin::Button1Click()
 {
-    // Read anew on every press: nothing of the settings file is kept.
-    const auto stored = ReadEntryPassword(dataDir_);
-    const std::string typed = TrimmedText(fromUiText(edtPw->text()));
-    if (typed.empty()) {
-        platform_.messages.inform("Password cannot be blank!");
-        return;
-    }
-    // A stand-in "?" could match a stored "?": refuse, never compare it.
-    if (const std::string refusal = unheldTextRefusal("Entry Password", edtPw->text()); !refusal.empty()) {
+    const std::string refusal = EntryPasswordRefusal(dataDir_, edtPw->text());
+    if (!refusal.empty()) {
         platform_.messages.inform(refusal);
-        return;
-    }
-    if (!stored || *stored != typed) {
-        platform_.messages.inform("Entry Password Incorrect!");
         return;
     }
     edtResult->setText(QStringLiteral("ok"));

@@ -33,6 +33,7 @@ void pasteInto(QLineEdit* field, const char* fieldName, const Clipboard& clipboa
 ClipboardCommands::ClipboardCommands(Platform& platform, const DetailFields& fields)
     : platform_(platform)
     , fields_(fields)
+    , clearer_(platform.clipboard, platform.clock)
 {
 }
 
@@ -45,6 +46,8 @@ void ClipboardCommands::btnPwCpyClick()
 {
     // The stored password, never the mask or text typed but not committed.
     copyWholeField(fields_.edtHide, platform_.clipboard);
+    if (!fields_.edtHide->text().isEmpty())
+        clearer_.passwordCopied(fields_.edtHide->text());
 }
 
 void ClipboardCommands::mnuURLCopyClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "items/clipboard_clearer.h"
 #include "platform/platform.h"
 
 class QLineEdit;
@@ -36,7 +37,11 @@ public:
     void mnuCopyPwClick();
     void mnuGoURLClick();
 
+    // Takes a copied password off the clipboard again.
+    ClipboardClearer& clearer() { return clearer_; }
+
 private:
     Platform& platform_;
     DetailFields fields_;
+    ClipboardClearer clearer_;
 };

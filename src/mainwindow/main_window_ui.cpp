@@ -298,8 +298,11 @@ void MainWindowUi::buildMenus(QMainWindow* window)
                         {&mnuXptPw, "mnuXptPw", "Export Passwords"},
                         {&mnuVersions, "mnuVersions", "Earlier Versions and Copies"},
                         {&mnuPwGen, "mnuPwGen", "Password Generator"},
+                        {&mnuSettings, "mnuSettings", "Settings"},
                         kSeparator,
+                        {&mnuLock, "mnuLock", "Lock"},
                         {&mnuExit, "mnuExit", "Exit"}});
+    mnuLock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     mnuGroup = makeMenu(bar, "mnuGroup", "Group",
                         {{&mnuAddGroup, "mnuAddGroup", "Add Group"},
                          {&mnuEditName, "mnuEditName", "Edit Name"},
@@ -343,6 +346,7 @@ void MainWindowUi::buildMenus(QMainWindow* window)
                          {&mnuCopyPw, "mnuCopyPw", "Copy Current Password"},
                          {&mnuGoURL, "mnuGoURL", "Go to Current URL"},
                          kSeparator,
+                         {&mnuLockApp, "mnuLockApp", "Lock"},
                          {&mnuExitApp, "mnuExitApp", "Exit Application"}});
 }
 

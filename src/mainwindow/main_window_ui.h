@@ -76,6 +76,8 @@ struct MainWindowUi {
     QAction* mnuXptPw = nullptr;
     QAction* mnuVersions = nullptr; // "Earlier Versions and Copies"
     QAction* mnuPwGen = nullptr;
+    QAction* mnuSettings = nullptr;
+    QAction* mnuLock = nullptr; // Ctrl+L
     QAction* mnuExit = nullptr;
     QMenu* mnuGroup = nullptr;
     QAction* mnuAddGroup = nullptr;
@@ -116,6 +118,7 @@ struct MainWindowUi {
     QAction* mnuCopyLogin = nullptr;
     QAction* mnuCopyPw = nullptr;
     QAction* mnuGoURL = nullptr;
+    QAction* mnuLockApp = nullptr;
     QAction* mnuExitApp = nullptr;
 
     // Makes every control and menu of `window`, which owns them.

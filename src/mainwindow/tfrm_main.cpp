@@ -9,6 +9,7 @@
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
 #include "mainwindow/tree_model.h"
+#include "mainwindow/window_lock.h"
 #include "platform/focused_button.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
@@ -16,10 +17,12 @@
 #include "platform/show_request.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
+#include "storage/preferences.h"
 #include "tools/export_command.h"
 #include "tools/generator_and_help.h"
 #include "tools/tfrm_pw_gen.h"
 #include "tools/versions_command.h"
+#include "tools/tfrm_settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -122,6 +125,19 @@ void TfrmMain::buildParts()
     exportCommand_ = std::make_unique<ExportCommand>(platform_, *store_, dataDir_, this);
     changePassword_ = std::make_unique<ChangePasswordCommand>(platform_, dataDir_, this);
     versionsCommand_ = std::make_unique<VersionsCommand>(platform_, *store_, dataDir_, this, status);
+    windowLock_ = std::make_unique<WindowLock>(platform_, dataDir_, *this, static_cast<MainWindowUi&>(*this),
+                                               *treeModel_, *modifyMode_, *searchBox_);
+    frmSettings_ = new TfrmSettings(platform_, this);
+    frmSettings_->changed = [this](const Preferences& preferences) { applyPreferences(preferences); };
+    clipboardCommands_->clearer().showStatus = [this](const QString& text) { statusPanel->setText(text); };
+    applyPreferences(ReadPreferences());
+}
+
+void TfrmMain::applyPreferences(const Preferences& preferences)
+{
+    clipboardCommands_->clearer().setDelaySeconds(preferences.clipboardClearSeconds);
+    windowLock_->setLockWhenSessionLocks(preferences.lockWhenSessionLocks);
+    windowLock_->setIdleMinutes(preferences.lockAfterIdleMinutes);
 }
 
 void TfrmMain::connectHandlers()
@@ -196,10 +212,23 @@ void TfrmMain::connectHandlers()
     onClick(mnuURLGo, clipboard, &ClipboardCommands::mnuURLGoClick);
     onClick(mnuURLClear, clipboard, &ClipboardCommands::mnuURLClearClick);
     onClick(mnuShowApp, this, &TfrmMain::mnuShowAppClick);
-    onClick(mnuCopyLogin, clipboard, &ClipboardCommands::mnuCopyLoginClick);
-    onClick(mnuCopyPw, clipboard, &ClipboardCommands::mnuCopyPwClick);
-    onClick(mnuGoURL, clipboard, &ClipboardCommands::mnuGoURLClick);
+    // The tray's item entries ask for the entry password of a locked window.
+    WindowLock* lock = windowLock_.get();
+    auto onTrayClick = [&](QAction* sender, void (ClipboardCommands::*handler)()) {
+        connect(sender, &QAction::triggered, this, [this, lock, clipboard, handler] {
+            run([&] {
+                if (lock->unlockFirst())
+                    (clipboard->*handler)();
+            });
+        });
+    };
+    onTrayClick(mnuCopyLogin, &ClipboardCommands::mnuCopyLoginClick);
+    onTrayClick(mnuCopyPw, &ClipboardCommands::mnuCopyPwClick);
+    onTrayClick(mnuGoURL, &ClipboardCommands::mnuGoURLClick);
     onClick(mnuExitApp, this, &TfrmMain::mnuExitAppClick);
+    onClick(mnuSettings, frmSettings_, &TfrmSettings::mnuSettingsClick);
+    onClick(mnuLock, lock, &WindowLock::mnuLockClick);
+    onClick(mnuLockApp, lock, &WindowLock::mnuLockClick);
 
     // The keyboard's ways in, the captions staying as they are: F10 opens
     // the first menu, Ctrl+F goes to the search keyword, Enter there searches.
@@ -336,6 +365,8 @@ void TfrmMain::FormClose()
     run([&] { stored = modifyMode_->finishEdit(); });
     if (!stored)
         modifyMode_->abandonEdit();
+    // A copied password does not outlive the program.
+    clipboardCommands_->clearer().clearNow();
     RemoveTrayIcon();
 }
 

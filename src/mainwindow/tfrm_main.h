@@ -25,8 +25,11 @@ class DetailView;
 class ExportCommand;
 class GeneratorAndHelp;
 class ItemCommands;
+class TfrmSettings;
 class TreeModel;
 class VersionsCommand;
+class WindowLock;
+struct Preferences;
 
 // The main window: the groups and items as a tree, the selected item's
 // details, and every command on them.
@@ -63,6 +66,10 @@ public:
     GeneratorAndHelp& generatorAndHelp() { return *generatorAndHelp_; }
     ChangePasswordCommand& changePassword() { return *changePassword_; }
     VersionsCommand& versionsCommand() { return *versionsCommand_; }
+    WindowLock& windowLock() { return *windowLock_; }
+    TfrmSettings& settings() { return *frmSettings_; }
+    // This machine's preferences take effect: the clipboard's delay, the locks.
+    void applyPreferences(const Preferences& preferences);
 
     // ---- Lifecycle and tray (mainwindow/tfrm_main.cpp) ----------------
     void FormCreate();
@@ -161,6 +168,9 @@ private:
     std::unique_ptr<GeneratorAndHelp> generatorAndHelp_;
     std::unique_ptr<ChangePasswordCommand> changePassword_;
     std::unique_ptr<VersionsCommand> versionsCommand_;
+    TfrmSettings* frmSettings_ = nullptr; // a child of the window
+    // Last: it goes first, before the parts it hides and shows again.
+    std::unique_ptr<WindowLock> windowLock_;
 
     bool created_ = false;         // FormCreate has finished its steps
     bool trayShown_ = false;       // the tray icon was put up

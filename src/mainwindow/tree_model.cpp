@@ -136,6 +136,8 @@ QModelIndex TreeModel::parent(const QModelIndex& child) const
 
 int TreeModel::rowCount(const QModelIndex& parent) const
 {
+    if (concealed_)
+        return 0;
     if (!parent.isValid())
         return store_.groupCount() + (hasUnnamedGroup_ ? 1 : 0);
     if (isGroup(parent))
@@ -174,6 +176,15 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
 }
 
 // ---- What the store tells ------------------------------------------------
+
+void TreeModel::setConcealed(bool concealed)
+{
+    if (concealed == concealed_)
+        return;
+    beginResetModel();
+    concealed_ = concealed;
+    endResetModel();
+}
 
 void TreeModel::storeAboutToReload()
 {

@@ -38,6 +38,11 @@ public:
     void setUnnamedGroupText(const QString& text);
     void removeUnnamedGroup();
 
+    // A concealed model shows no rows at all, so that no view or
+    // accessibility client can read a title while the window is locked.
+    void setConcealed(bool concealed);
+    bool concealed() const { return concealed_; }
+
     // The picture of a node, by number: 0 a closed group, 1 an item, 2 an
     // open group. Without it every group shows closed.
     std::function<int(const QModelIndex& node)> imageIndex;
@@ -74,6 +79,7 @@ private:
     std::vector<quintptr> groupIds_;
     quintptr nextGroupId_ = 1;
     bool hasUnnamedGroup_ = false;
+    bool concealed_ = false;
     bool namingUnnamedGroup_ = false; // the store is adding the unnamed group's row
     QString unnamedGroupText_;
 };

@@ -9,4 +9,7 @@ public:
     // histories and password-manager monitors from storing it.
     virtual void setSecretText(const QString& text) = 0;
     virtual QString text() const = 0;
+    // Empties the clipboard if it still holds `text` as setSecretText put it
+    // there; what another program put there since is left alone.
+    virtual void clearSecretText(const QString& text) = 0;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/modal_windows.h"
 #include "platform/save_file_chooser.h"
+#include "platform/session_lock.h"
 #include "platform/shell.h"
 #include "platform/taskbar.h"
 #include "platform/tray.h"
@@ -20,6 +22,8 @@ struct Platform {
     Taskbar& taskbar;
     SaveFileChooser& saveDialog;
     ModalWindows& modal;
+    Clock& clock;
+    SessionLockWatch& sessionLock;
 };
 
 // The application title: the caption of every message box.

@@ -16,6 +16,9 @@ void QtClipboard::setSecretText(const QString& text)
     // Windows 10's clipboard history reads this one: a zero means "keep out".
     data->setData(QStringLiteral("application/x-qt-windows-mime;value=\"CanIncludeInClipboardHistory\""),
                   QByteArray(4, '\0'));
+    // ...and the cloud clipboard this one: a zero means "do not upload".
+    data->setData(QStringLiteral("application/x-qt-windows-mime;value=\"CanUploadToCloudClipboard\""),
+                  QByteArray(4, '\0'));
 #elif defined(Q_OS_MACOS)
     data->setData(QStringLiteral("application/x-nspasteboard-concealed-type"), QByteArray());
 #else
@@ -27,4 +30,19 @@ void QtClipboard::setSecretText(const QString& text)
 QString QtClipboard::text() const
 {
     return QGuiApplication::clipboard()->text();
+}
+
+void QtClipboard::clearSecretText(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || data->text() != text)
+        return;
+    // Another program may have put the same text there: then it is theirs.
+    // Where the system cannot say who owns the clipboard, our hint tells.
+    if (!clipboard->ownsClipboard() && !data->hasFormat(QStringLiteral("x-kde-passwordManagerHint")))
+        return;
+    // Owning nothing any more, the program hands nothing to a clipboard
+    // manager when it ends.
+    clipboard->clear();
 }

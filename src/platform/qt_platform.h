@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/qt_session_lock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,6 +26,12 @@ class QtClipboard : public Clipboard {
 public:
     void setSecretText(const QString& text) override;
     QString text() const override;
+    void clearSecretText(const QString& text) override;
+};
+
+class QtClock : public Clock {
+public:
+    std::unique_ptr<Timer> makeTimer() override;
 };
 
 class QtShell : public Shell {
@@ -91,5 +98,7 @@ struct QtPlatform {
     QtTaskbar taskbar;
     QtSaveFileChooser saveDialog;
     QtModalWindows modal;
-    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog, modal};
+    QtClock clock;
+    QtSessionLockWatch sessionLock;
+    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog, modal, clock, sessionLock};
 };

@@ -121,7 +121,9 @@ def _outer(command):
         for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
                      "NO_AT_BRIDGE", "XAUTHORITY", "SESSION_MANAGER"):
             env.pop(name, None)
+        # XDG_CONFIG_HOME: this machine's preferences are never the tests' to read or change.
         env.update(DISPLAY=":%d" % display, XDG_RUNTIME_DIR=runtime, XDG_CACHE_HOME=runtime,
+                   XDG_CONFIG_HOME=os.path.join(runtime, "config"),
                    QT_QPA_PLATFORM="xcb",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    GTK_MODULES="gail:atk-bridge", ASAN_OPTIONS="detect_leaks=0")
@@ -301,6 +303,13 @@ class Session:
         width, height = node.size
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
                         "+repage", target], check=True)
+
+    def tree_nodes_or_none(self, window):
+        """The tree's node names; none when the tree is not there to read."""
+        try:
+            return self.tree_nodes(window)
+        except Exception:  # dogtail's search for the tree gave up
+            return []
 
     def tree_node(self, window, name):
         """A node of the main window's tree, found by its text; the groups

@@ -82,7 +82,8 @@ TEST_F(Lifecycle, ControlsCarryTheirNamesHintsAndMenuTexts)
         return out;
     };
     EXPECT_EQ(texts(window->mnuFile),
-              (QStringList{"Change Entry Password", "Export Passwords", "Earlier Versions and Copies", "Password Generator", "-", "Exit"}));
+              (QStringList{"Change Entry Password", "Export Passwords", "Earlier Versions and Copies",
+                           "Password Generator", "Settings", "-", "Lock", "Exit"}));
     EXPECT_EQ(texts(window->mnuGroup), (QStringList{"Add Group", "Edit Name", "Delete Group"}));
     EXPECT_EQ(texts(window->mnuHelp), (QStringList{"Manual", "FAQ", "About"}));
     EXPECT_EQ(texts(window->PMenuTree), (QStringList{"Add Group", "Edit Group Name", "Delete Group", "-",
@@ -92,7 +93,7 @@ TEST_F(Lifecycle, ControlsCarryTheirNamesHintsAndMenuTexts)
     EXPECT_EQ(texts(window->PMenuURL), (QStringList{"Copy", "Paste", "Go", "Clear"}));
     EXPECT_EQ(texts(window->pmnuIcon), (QStringList{"Show Application", "-", "Copy Current Login",
                                                     "Copy Current Password", "Go to Current URL", "-",
-                                                    "Exit Application"}));
+                                                    "Lock", "Exit Application"}));
     EXPECT_EQ(window->findChild<QAction*>("mnuPwCopy"), window->mnuPwCopy);
     EXPECT_EQ(window->findChild<TreeView*>("treCntn"), window->treCntn);
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <algorithm>
 #include <functional>
 #include <deque>
 #include <string>
@@ -36,10 +37,19 @@ public:
 
 class FakeClipboard : public Clipboard {
 public:
-    void setSecretText(const QString& t) override { value = t; ++copies; }
+    void setSecretText(const QString& t) override { value = t; ours = true; ++copies; }
     QString text() const override { return value; }
+    void clearSecretText(const QString& t) override
+    {
+        if (ours && value == t)
+            value.clear(), ++clears;
+    }
+    // Another program puts text on the clipboard.
+    void takenBy(const QString& t) { value = t; ours = false; }
     QString value;
+    bool ours = false; // the value is what setSecretText put there
     int copies = 0;
+    int clears = 0;
 };
 
 class FakeShell : public Shell {
@@ -120,6 +130,56 @@ public:
     std::vector<QString> shown; // object names, in order
 };
 
+// A clock that moves only when the test says so.
+class FakeClock : public Clock {
+public:
+    class FakeTimer : public Timer {
+    public:
+        explicit FakeTimer(FakeClock& clock) : clock_(clock) { clock_.timers_.push_back(this); }
+        ~FakeTimer() override { clock_.timers_.erase(std::find(clock_.timers_.begin(), clock_.timers_.end(), this)); }
+        void start(int ms) override { due_ = clock_.now + ms; active_ = true; }
+        void stop() override { active_ = false; }
+        bool isActive() const override { return active_; }
+
+    private:
+        friend class FakeClock;
+        FakeClock& clock_;
+        long long due_ = 0;
+        bool active_ = false;
+    };
+
+    std::unique_ptr<Timer> makeTimer() override { return std::make_unique<FakeTimer>(*this); }
+    // Moves the clock on, firing every timer that falls due on the way, in order.
+    void advance(long long ms)
+    {
+        const long long end = now + ms;
+        for (;;) {
+            FakeTimer* next = nullptr;
+            for (FakeTimer* t : timers_)
+                if (t->active_ && t->due_ <= end && (!next || t->due_ < next->due_))
+                    next = t;
+            if (!next)
+                break;
+            now = next->due_;
+            next->active_ = false;
+            if (next->timeout)
+                next->timeout();
+        }
+        now = end;
+    }
+    long long now = 0; // milliseconds
+
+private:
+    std::vector<FakeTimer*> timers_;
+};
+
+class FakeSessionLockWatch : public SessionLockWatch {
+public:
+    void setLockedHandler(std::function<void()> h) override { handler = std::move(h); }
+    void sessionLocks() { if (handler) handler(); }
+    std::function<void()> handler;
+};
+
 struct FakePlatform {
     FakeMessages messages;
     FakeClipboard clipboard;
@@ -128,5 +188,7 @@ struct FakePlatform {
     FakeTaskbar taskbar;
     FakeSaveFileChooser saveDialog;
     FakeModalWindows modal;
-    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog, modal};
+    FakeClock clock;
+    FakeSessionLockWatch sessionLock;
+    Platform platform{messages, clipboard, shell, tray, taskbar, saveDialog, modal, clock, sessionLock};
 };

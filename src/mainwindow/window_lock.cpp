@@ -1,0 +1,240 @@
+#include "mainwindow/window_lock.h"
+
+#include "access/entry_password_check.h"
+#include "access/tfrm_unlock.h"
+#include "mainwindow/main_window_ui.h"
+#include "mainwindow/modify_mode.h"
+#include "mainwindow/tree_hooks.h"
+#include "mainwindow/tree_model.h"
+#include "platform/guard.h"
+#include "platform/secret_line_edit.h"
+#include "tools/search_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+WindowLock::WindowLock(Platform& platform, const QString& dataDir, QMainWindow& window, MainWindowUi& ui,
+                       TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox)
+    : platform_(platform)
+    , dataDir_(dataDir)
+    , window_(window)
+    , ui_(ui)
+    , model_(model)
+    , modifyMode_(modifyMode)
+    , searchBox_(searchBox)
+    , idleTimer_(platform.clock.makeTimer())
+{
+    // The prompt takes the place of the tool bar, the tree and the details
+    // in the window's column.
+    QWidget* central = window.centralWidget();
+    pnlLock = new QWidget(central);
+    pnlLock->setObjectName(QStringLiteral("pnlLock"));
+    auto* column = new QVBoxLayout(pnlLock);
+    column->addStretch();
+    lblLock = new QLabel(QStringLiteral("Enter Entry Password"), pnlLock);
+    lblLock->setObjectName(QStringLiteral("lblLock"));
+    QFont bold = lblLock->font();
+    bold.setBold(true);
+    lblLock->setFont(bold);
+    column->addWidget(lblLock, 0, Qt::AlignHCenter);
+    edtLockPw = new SecretLineEdit(pnlLock);
+    edtLockPw->setObjectName(QStringLiteral("edtLockPw"));
+    edtLockPw->setEchoMode(QLineEdit::Password);
+    edtLockPw->setAccessibleName(lblLock->text());
+    edtLockPw->setFixedWidth(249);
+    lblLock->setBuddy(edtLockPw);
+    column->addWidget(edtLockPw, 0, Qt::AlignHCenter);
+    btnUnlock = new QPushButton(QStringLiteral("Unlock"), pnlLock);
+    btnUnlock->setObjectName(QStringLiteral("btnUnlock"));
+    btnUnlock->setAutoDefault(false);
+    column->addWidget(btnUnlock, 0, Qt::AlignHCenter);
+    column->addStretch();
+    if (central->layout())
+        central->layout()->addWidget(pnlLock);
+    pnlLock->hide();
+
+    frmUnlock = new TfrmUnlock(platform, dataDir, &window);
+
+    connect(btnUnlock, &QPushButton::clicked, this, [this] { guarded(platform_.messages, [this] { btnUnlockClick(); }); });
+    connect(edtLockPw, &QLineEdit::returnPressed, this,
+            [this] { guarded(platform_.messages, [this] { btnUnlockClick(); }); });
+
+    idleTimer_->timeout = [this] {
+        guarded(platform_.messages, [this] {
+            if (!mnuLockClick())
+                restartIdleTimer(); // the edit was refused: try again later
+        });
+    };
+    // Any key or mouse use of the program's windows counts as activity.
+    qApp->installEventFilter(this);
+    setLockWhenSessionLocks(true);
+}
+
+WindowLock::~WindowLock()
+{
+    qApp->removeEventFilter(this);
+    platform_.sessionLock.setLockedHandler(nullptr);
+}
+
+bool WindowLock::mnuLockClick()
+{
+    if (locked_)
+        return true;
+    // As at closing: the edit in progress is stored; one the file cannot
+    // keep has been explained, and the window stays open to put it right.
+    if (!modifyMode_.finishEdit())
+        return false;
+    lock();
+    return true;
+}
+
+void WindowLock::lock()
+{
+    locked_ = true;
+    idleTimer_->stop();
+    closeDialogs();
+
+    // What to show again: the selected node and the open groups.
+    const QModelIndex current = ui_.treCntn->currentIndex();
+    const bool selected = current.isValid() && ui_.treCntn->selectionModel()->isSelected(current);
+    selectedGroup_ = selected ? model_.groupOf(current) : -1;
+    selectedItem_ = selected && TreeModel::isItem(current) ? current.row() : -1;
+    expandedGroups_.clear();
+    for (int g = 0; g < model_.rowCount(); ++g)
+        if (ui_.treCntn->isExpanded(model_.groupNode(g)))
+            expandedGroups_.push_back(g);
+
+    // No item text stays anywhere in the window, hidden or not: hidden
+    // controls still answer a screen reader.
+    model_.setConcealed(true);
+    searchBox_.clearHits();
+    for (QLabel* label : {ui_.lblLogin, ui_.lblPw, static_cast<QLabel*>(ui_.lblURL), ui_.statusPanel})
+        label->clear();
+    for (QLineEdit* field : {ui_.edtLogin, static_cast<QLineEdit*>(ui_.edtPw), ui_.edtURL, ui_.edtHide, ui_.edtKeyword})
+        field->clear();
+    ui_.memoDscp->clear();
+
+    ui_.Panel3->hide();
+    ui_.Splitter1->hide();
+    pnlLock->show();
+    edtLockPw->clear();
+    edtLockPw->setFocus();
+
+    // Only the ways out and help stay in the menus.
+    actionStates_.clear();
+    for (QAction* action : ui_.mnuFile->actions())
+        if (action != ui_.mnuExit && !action->isSeparator())
+            actionStates_.emplace_back(action, action->isEnabled());
+    actionStates_.emplace_back(ui_.mnuGroup->menuAction(), ui_.mnuGroup->menuAction()->isEnabled());
+    for (auto& state : actionStates_)
+        state.first->setEnabled(false);
+}
+
+void WindowLock::closeDialogs()
+{
+    // Pop-up menus first: a dialog's own menu closes with it.
+    for (int round = 0; round < 8 && QApplication::activePopupWidget(); ++round)
+        QApplication::activePopupWidget()->close();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (dialog && dialog->isVisible() && dialog != frmUnlock)
+            dialog->reject();
+    }
+}
+
+void WindowLock::btnUnlockClick()
+{
+    if (!locked_)
+        return;
+    const std::string refusal = EntryPasswordRefusal(dataDir_, edtLockPw->text());
+    if (!refusal.empty()) {
+        platform_.messages.inform(refusal);
+        return;
+    }
+    unlock();
+}
+
+bool WindowLock::unlockFirst()
+{
+    if (!locked_)
+        return true;
+    if (!frmUnlock->ask())
+        return false;
+    unlock();
+    return true;
+}
+
+void WindowLock::unlock()
+{
+    locked_ = false;
+    edtLockPw->clear();
+    for (auto& [action, enabled] : actionStates_)
+        action->setEnabled(enabled);
+    actionStates_.clear();
+    pnlLock->hide();
+    ui_.Panel3->show();
+    ui_.Splitter1->show();
+
+    model_.setConcealed(false);
+    for (int g : expandedGroups_)
+        ui_.treCntn->expand(model_.groupNode(g));
+    const QModelIndex node = selectedItem_ >= 0 ? model_.itemNode(selectedGroup_, selectedItem_)
+                                                : model_.groupNode(selectedGroup_);
+    // The usual steps of a new selection fill the details again.
+    if (node.isValid()) {
+        ui_.treCntn->scrollTo(node);
+        ui_.treCntn->setCurrentIndex(node);
+    }
+    ui_.treCntn->setFocus();
+    restartIdleTimer();
+}
+
+void WindowLock::setLockWhenSessionLocks(bool on)
+{
+    if (on)
+        platform_.sessionLock.setLockedHandler([this] { guarded(platform_.messages, [this] { mnuLockClick(); }); });
+    else
+        platform_.sessionLock.setLockedHandler(nullptr);
+}
+
+void WindowLock::setIdleMinutes(int minutes)
+{
+    idleMinutes_ = minutes < 0 ? 0 : minutes;
+    restartIdleTimer();
+}
+
+void WindowLock::restartIdleTimer()
+{
+    if (idleMinutes_ > 0 && !locked_)
+        idleTimer_->start(idleMinutes_ * 60 * 1000);
+    else
+        idleTimer_->stop();
+}
+
+bool WindowLock::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        if (idleMinutes_ > 0 && !locked_)
+            idleTimer_->start(idleMinutes_ * 60 * 1000);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ModifyMode;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+class QWidget;
+class SearchBox;
+class TfrmUnlock;
+class Timer;
+class TreeModel;
+struct MainWindowUi;
+
+// The main window locked: no item text anywhere on it until the entry
+// password is typed again. While locked the window shows the entry-password
+// prompt in place of the tree, the details and the search box.
+class WindowLock : public QObject {
+    Q_OBJECT
+public:
+    WindowLock(Platform& platform, const QString& dataDir, QMainWindow& window, MainWindowUi& ui,
+               TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox);
+    ~WindowLock() override;
+
+    // The prompt shown in the window's place while locked.
+    QWidget* pnlLock = nullptr;
+    QLabel* lblLock = nullptr;
+    QLineEdit* edtLockPw = nullptr;
+    QPushButton* btnUnlock = nullptr;
+    // Asks for the entry password when a tray command needs the window open.
+    TfrmUnlock* frmUnlock = nullptr;
+
+    bool isLocked() const { return locked_; }
+
+    // "Lock" in the File menu or the tray, Ctrl+L. False when an edit in
+    // progress was refused: its message is shown and the window stays open.
+    bool mnuLockClick();
+    void btnUnlockClick();
+    // Before a command that hands out an item's value: true when the window
+    // is not locked, or the entry password asked for now unlocks it.
+    bool unlockFirst();
+
+    void setLockWhenSessionLocks(bool on);
+    // 0: never.
+    void setIdleMinutes(int minutes);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void lock();
+    void unlock();
+    void closeDialogs();
+    void restartIdleTimer();
+
+    Platform& platform_;
+    QString dataDir_;
+    QMainWindow& window_;
+    MainWindowUi& ui_;
+    TreeModel& model_;
+    ModifyMode& modifyMode_;
+    SearchBox& searchBox_;
+    std::unique_ptr<Timer> idleTimer_;
+    int idleMinutes_ = 0;
+    bool locked_ = false;
+
+    // What the window showed, to show it again.
+    int selectedGroup_ = -1;
+    int selectedItem_ = -1;
+    std::vector<int> expandedGroups_;
+    std::vector<std::pair<QAction*, bool>> actionStates_;
+};

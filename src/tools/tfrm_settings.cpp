@@ -1,0 +1,95 @@
+#include "tools/tfrm_settings.h"
+
+#include "platform/guard.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TfrmSettings::TfrmSettings(Platform& platform, QWidget* parent)
+    : QDialog(parent)
+    , platform_(platform)
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setModal(true);
+
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    column->addLayout(form);
+
+    edtClearDelay = new QSpinBox(this);
+    edtClearDelay->setObjectName(QStringLiteral("edtClearDelay"));
+    edtClearDelay->setRange(0, Preferences::MaxClipboardClearSeconds);
+    edtClearDelay->setSuffix(QStringLiteral(" seconds"));
+    edtClearDelay->setSpecialValueText(QStringLiteral("Never"));
+    edtClearDelay->setAccessibleName(QStringLiteral("Clear a copied password after"));
+    form->addRow(QStringLiteral("Clear a copied password after"), edtClearDelay);
+
+    cbSessionLock = new QCheckBox(QStringLiteral("Lock when the desktop session locks"), this);
+    cbSessionLock->setObjectName(QStringLiteral("cbSessionLock"));
+    form->addRow(cbSessionLock);
+
+    edtIdleMinutes = new QSpinBox(this);
+    edtIdleMinutes->setObjectName(QStringLiteral("edtIdleMinutes"));
+    edtIdleMinutes->setRange(0, Preferences::MaxIdleMinutes);
+    edtIdleMinutes->setSuffix(QStringLiteral(" minutes idle"));
+    edtIdleMinutes->setSpecialValueText(QStringLiteral("Never"));
+    edtIdleMinutes->setAccessibleName(QStringLiteral("Lock after"));
+    form->addRow(QStringLiteral("Lock after"), edtIdleMinutes);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    column->addLayout(buttons);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] { guarded(platform_.messages, [this] { btnOKClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+}
+
+void TfrmSettings::mnuSettingsClick()
+{
+    showPreferences(ReadPreferences());
+    platform_.modal.show(*this);
+}
+
+void TfrmSettings::btnOKClick()
+{
+    const Preferences chosen = chosenPreferences();
+    QString reason;
+    if (!WritePreferences(chosen, &reason))
+        platform_.messages.error(reason.toStdString());
+    // What was chosen holds for this run even when the file could not keep it.
+    if (changed)
+        changed(chosen);
+    accept();
+}
+
+void TfrmSettings::btnCancelClick()
+{
+    reject();
+}
+
+void TfrmSettings::showPreferences(const Preferences& preferences)
+{
+    edtClearDelay->setValue(preferences.clipboardClearSeconds);
+    cbSessionLock->setChecked(preferences.lockWhenSessionLocks);
+    edtIdleMinutes->setValue(preferences.lockAfterIdleMinutes);
+}
+
+Preferences TfrmSettings::chosenPreferences() const
+{
+    Preferences chosen;
+    chosen.clipboardClearSeconds = edtClearDelay->value();
+    chosen.lockWhenSessionLocks = cbSessionLock->isChecked();
+    chosen.lockAfterIdleMinutes = edtIdleMinutes->value();
+    return chosen;
+}

@@ -1,0 +1,298 @@
+#include "main_window_fixture.h"
+
+#include "access/tfrm_unlock.h"
+#include "mainwindow/window_lock.h"
+#include "storage/preferences.h"
+#include "storage/settings_file.h"
+#include "tools/tfrm_settings.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+const char kEntryPassword[] = "entry pw";
+
+class WindowLock : public MainWindowTest {
+public:
+    void SetUp() override
+    {
+        QFile::remove(PreferencesPath()); // another test's choice is not ours
+        RecordingSink sink;
+        ASSERT_TRUE(WriteEntryPassword(kEntryPassword, sink, dir.path()));
+        openShown();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    ::WindowLock& lock() { return window->windowLock(); }
+
+    // Every text the window's accessible tree hands to a screen reader.
+    QStringList accessibleTexts() const
+    {
+        QStringList texts;
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+            if (!node || depth > 64)
+                return;
+            for (auto role : {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help})
+                texts << node->text(role);
+            if (QAccessibleTextInterface* text = node->textInterface())
+                texts << text->text(0, text->characterCount());
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(window.get()), 0);
+        return texts;
+    }
+    // The stored item texts that some accessible node shows.
+    QStringList itemTextsShown() const
+    {
+        const QStringList all = accessibleTexts();
+        QStringList shown;
+        for (const StoredItem& item : standardItems())
+            for (const std::string& value : {item.title, item.login, item.password, item.url})
+                if (!value.empty() && all.filter(QString::fromStdString(value)).size() > 0)
+                    shown << QString::fromStdString(value);
+        return shown;
+    }
+    void TearDown() override { QFile::remove(PreferencesPath()); }
+    void typeEntryPassword(const QString& text)
+    {
+        lock().edtLockPw->setText(text);
+        lock().btnUnlockClick();
+    }
+};
+
+// Whichever way the window locks, no title, login, password or URL is left
+// anywhere a screen reader could read it, and the prompt stands in its place.
+TEST_F(WindowLock, EveryWayInHidesAllItemText)
+{
+    const struct {
+        const char* name;
+        std::function<void(WindowLock&)> lockIt;
+    } ways[] = {
+        {"File menu", [](WindowLock& t) { t.window->mnuLock->trigger(); }},
+        {"Ctrl+L", [](WindowLock& t) { QTest::keyClick(t.window.get(), Qt::Key_L, Qt::ControlModifier); }},
+        {"tray menu", [](WindowLock& t) { t.window->mnuLockApp->trigger(); }},
+        {"session lock", [](WindowLock& t) { t.fake.sessionLock.sessionLocks(); }},
+        {"idle time",
+         [](WindowLock& t) {
+             Preferences preferences;
+             preferences.lockAfterIdleMinutes = 3;
+             t.window->applyPreferences(preferences);
+             t.fake.clock.advance(3 * 60 * 1000 - 1);
+             ASSERT_FALSE(t.lock().isLocked()) << "not before its time";
+             t.fake.clock.advance(1);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        setExpanded(group(0), true);
+        select(item(0, 0));
+        window->cbShowPw->setChecked(true);
+        window->edtKeyword->setText("Mail");
+        window->searchBox().btnSearchClick();
+        ASSERT_TRUE(itemTextsShown().contains("secret1")) << "the walk must see what is shown";
+
+        way.lockIt(*this);
+        ASSERT_TRUE(lock().isLocked());
+        EXPECT_EQ(itemTextsShown(), QStringList());
+        EXPECT_TRUE(lock().pnlLock->isVisible());
+        EXPECT_FALSE(window->Splitter1->isVisible());
+        EXPECT_FALSE(window->mnuXptPw->isEnabled()) << "no export while locked";
+        EXPECT_FALSE(window->mnuChgPw->isEnabled());
+
+        typeEntryPassword(kEntryPassword);
+        ASSERT_FALSE(lock().isLocked());
+        window->cbShowPw->setChecked(false);
+        window->applyPreferences(Preferences());
+    }
+}
+
+TEST_F(WindowLock, UnlockShowsTheWindowAsItWas)
+{
+    setExpanded(group(0), true);
+    select(item(0, 1));
+    window->mnuLock->trigger();
+    EXPECT_FALSE(current().isValid());
+
+    typeEntryPassword(QStringLiteral("  entry pw  ")); // trimmed, as at login
+    EXPECT_FALSE(lock().isLocked());
+    EXPECT_TRUE(window->Splitter1->isVisible());
+    EXPECT_FALSE(lock().pnlLock->isVisible());
+    EXPECT_EQ(current(), item(0, 1));
+    EXPECT_TRUE(isSelected(item(0, 1)));
+    EXPECT_TRUE(isExpanded(group(0)));
+    EXPECT_EQ(window->lblLogin->text(), "bob");
+    EXPECT_EQ(window->edtHide->text(), "secret2");
+    EXPECT_TRUE(window->mnuXptPw->isEnabled());
+    EXPECT_TRUE(lock().edtLockPw->text().isEmpty()) << "the typed password does not stay";
+}
+
+TEST_F(WindowLock, WrongPasswordsAreRefusedWithTheLoginWindowsMessages)
+{
+    window->mnuLock->trigger();
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"", "Password cannot be blank!"},
+        {"   ", "Password cannot be blank!"},
+        {"ENTRY PW", "Entry Password Incorrect!"},
+        {"entry", "Entry Password Incorrect!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fake.messages.clear();
+        typeEntryPassword(QString::fromLatin1(c.typed));
+        EXPECT_EQ(fake.messages.informed, std::vector<std::string>{c.message});
+        EXPECT_TRUE(lock().isLocked());
+        EXPECT_EQ(itemTextsShown(), QStringList());
+    }
+}
+
+TEST_F(WindowLock, AnEditInProgressIsStoredFirst)
+{
+    editItem(0, 1);
+    window->edtLogin->setText("bobby");
+    window->mnuLock->trigger();
+    EXPECT_TRUE(lock().isLocked());
+    EXPECT_EQ(find(*reread(), "Mail B")->Login, "bobby");
+
+    typeEntryPassword(kEntryPassword);
+    EXPECT_EQ(window->lblLogin->text(), "bobby");
+    EXPECT_FALSE(window->cbModify->isChecked());
+}
+
+// An edit the file cannot keep is explained, and the window stays open with
+// it so that nothing typed is lost.
+TEST_F(WindowLock, ARefusedEditKeepsTheWindowUnlocked)
+{
+    editItem(0, 1);
+    window->edtLogin->clear();
+    fake.messages.clear();
+    fake.sessionLock.sessionLocks();
+    EXPECT_FALSE(lock().isLocked());
+    EXPECT_EQ(fake.messages.informed, std::vector<std::string>{"Title and Login Name and Password should not be empty!"});
+    EXPECT_TRUE(window->cbModify->isChecked());
+    EXPECT_TRUE(window->Splitter1->isVisible());
+}
+
+// While locked, the tray's copy and go entries ask for the entry password
+// first; a cancelled or wrong one hands out nothing.
+TEST_F(WindowLock, TrayCommandsWhileLockedAskFirst)
+{
+    select(item(0, 0));
+    window->mnuLock->trigger();
+    fake.clipboard.value.clear();
+    QString typed;
+    fake.modal.answer = [&](QDialog& dialog) {
+        auto& ask = dynamic_cast<TfrmUnlock&>(dialog);
+        if (typed.isNull()) {
+            ask.Button2Click();
+            return int(QDialog::Rejected);
+        }
+        ask.edtPw->setText(typed);
+        ask.Button1Click();
+        return ask.result();
+    };
+
+    window->mnuCopyPw->trigger(); // cancelled
+    window->mnuGoURL->trigger();  // cancelled
+    EXPECT_EQ(fake.modal.shown, (std::vector<QString>{"frmUnlock", "frmUnlock"}));
+    EXPECT_EQ(fake.clipboard.value, "");
+    EXPECT_TRUE(fake.shell.opened.empty());
+    EXPECT_TRUE(lock().isLocked());
+
+    typed = QStringLiteral("wrong");
+    fake.messages.clear();
+    window->mnuCopyPw->trigger();
+    EXPECT_EQ(fake.messages.informed, std::vector<std::string>{"Entry Password Incorrect!"});
+    EXPECT_EQ(fake.clipboard.value, "") << "a wrong password hands out nothing";
+    EXPECT_TRUE(lock().isLocked());
+
+    typed = QStringLiteral("entry pw");
+    window->mnuCopyPw->trigger();
+    EXPECT_EQ(fake.clipboard.value, "secret1");
+    EXPECT_FALSE(lock().isLocked()) << "the right password opens the window too";
+}
+
+TEST_F(WindowLock, LockingClosesTheWindowsDialogs)
+{
+    window->settings().show();
+    ASSERT_TRUE(window->settings().isVisible());
+    window->mnuLock->trigger();
+    EXPECT_FALSE(window->settings().isVisible());
+}
+
+TEST_F(WindowLock, NoSessionLockWhenTheSettingIsOff)
+{
+    Preferences preferences;
+    preferences.lockWhenSessionLocks = false;
+    window->applyPreferences(preferences);
+    fake.sessionLock.sessionLocks();
+    EXPECT_FALSE(lock().isLocked());
+}
+
+// The idle clock runs on this program's input: a key press starts it anew.
+TEST_F(WindowLock, ActivityPutsOffTheIdleLock)
+{
+    Preferences preferences;
+    preferences.lockAfterIdleMinutes = 1;
+    window->applyPreferences(preferences);
+    fake.clock.advance(50000);
+    QTest::keyClick(window->treCntn, Qt::Key_Down);
+    fake.clock.advance(50000);
+    EXPECT_FALSE(lock().isLocked());
+    fake.clock.advance(10000);
+    EXPECT_TRUE(lock().isLocked());
+}
+
+// The Settings window shows the file's values, writes what is chosen on OK
+// and the window follows it at once; Cancel changes nothing.
+TEST_F(WindowLock, TheSettingsWindowKeepsThisMachinesPreferences)
+{
+    QString reason;
+    Preferences stored;
+    stored.clipboardClearSeconds = 25;
+    ASSERT_TRUE(WritePreferences(stored, &reason));
+
+    TfrmSettings& settings = window->settings();
+    bool pressOK = false;
+    fake.modal.answer = [&](QDialog&) {
+        EXPECT_EQ(settings.edtClearDelay->value(), 25);
+        EXPECT_TRUE(settings.cbSessionLock->isChecked());
+        EXPECT_EQ(settings.edtIdleMinutes->value(), 0);
+        settings.edtClearDelay->setValue(7);
+        settings.cbSessionLock->setChecked(false);
+        settings.edtIdleMinutes->setValue(2);
+        if (pressOK)
+            settings.btnOKClick();
+        else
+            settings.btnCancelClick();
+        return settings.result();
+    };
+    window->mnuSettings->trigger();
+    EXPECT_EQ(ReadPreferences().clipboardClearSeconds, 25) << "Cancel keeps the file";
+
+    pressOK = true;
+    window->mnuSettings->trigger();
+    const Preferences read = ReadPreferences();
+    EXPECT_EQ(read.clipboardClearSeconds, 7);
+    EXPECT_FALSE(read.lockWhenSessionLocks);
+    EXPECT_EQ(read.lockAfterIdleMinutes, 2);
+    EXPECT_TRUE(fake.messages.all.empty());
+
+    fake.sessionLock.sessionLocks();
+    EXPECT_FALSE(lock().isLocked()) << "the session lock was turned off";
+    fake.clock.advance(2 * 60 * 1000);
+    EXPECT_TRUE(lock().isLocked()) << "the idle lock was turned on";
+    EXPECT_FALSE(QFile::exists(dir.filePath("quillock.conf"))) << "nothing of it in the data folder";
+}
+
+} // namespace
