@@ -200,7 +200,7 @@ def test(s):
     # click back over D-Bus.
     entries = wait_for("the tray menu", lambda: s.tray_menu(items[0]))
     check(["Show Application", "Copy Current Login", "Copy Current Password", "Go to Current URL",
-           "Exit Application"] == list(entries), "the tray menu: %r" % entries)
+           "Lock", "Exit Application"] == list(entries), "the tray menu: %r" % entries)
     s.tray_press(items[0], "right")  # a tray without menus of its own asks; nothing opens
     s.tray_menu_click(items[0], "Copy Current Password")
     text, targets = wait_for("the password on the clipboard",
