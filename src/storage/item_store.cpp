@@ -70,7 +70,7 @@ void ItemStore::tellItemChanged(int k)
         observer_->itemChanged(g, p);
 }
 
-StoreOutcome ItemStore::changed(int record, MessageSink& sink)
+StoreOutcome ItemStore::saveChange(int record, MessageSink& sink)
 {
     StoreOutcome outcome;
     outcome.record = record;
@@ -99,7 +99,7 @@ StoreOutcome ItemStore::addItem(int g, ItemFields fields, MessageSink& sink)
     const int k = AppendDetail(*tables_, std::move(record), g, p);
     reindex();
     observer_->itemAdded(g, p);
-    return changed(k, sink);
+    return saveChange(k, sink);
 }
 
 StoreOutcome ItemStore::removeItem(int k, MessageSink& sink)
@@ -112,7 +112,7 @@ StoreOutcome ItemStore::removeItem(int k, MessageSink& sink)
     RemoveDetail(*tables_, k, g, p);
     reindex();
     observer_->itemRemoved(g, p);
-    return changed(0, sink);
+    return saveChange(0, sink);
 }
 
 StoreOutcome ItemStore::commitItem(int k, std::string login, std::string password, std::string url,
@@ -129,7 +129,7 @@ StoreOutcome ItemStore::commitItem(int k, std::string login, std::string passwor
     record.URL = std::move(url);
     record.Dscp = std::move(description);
     tellItemChanged(k);
-    return changed(k, sink);
+    return saveChange(k, sink);
 }
 
 StoreOutcome ItemStore::setTitle(int k, std::string title, MessageSink& sink)
@@ -142,7 +142,7 @@ StoreOutcome ItemStore::setTitle(int k, std::string title, MessageSink& sink)
         return {refusal};
     record.Title = std::move(title);
     tellItemChanged(k);
-    return changed(k, sink);
+    return saveChange(k, sink);
 }
 
 StoreOutcome ItemStore::addGroup(std::string name, MessageSink& sink)
@@ -159,7 +159,7 @@ StoreOutcome ItemStore::addGroup(std::string name, MessageSink& sink)
     AppendGroup(*tables_, std::move(name));
     reindex();
     observer_->groupAdded(g);
-    return changed(0, sink);
+    return saveChange(0, sink);
 }
 
 StoreOutcome ItemStore::renameGroup(int g, std::string name, MessageSink& sink)
@@ -173,7 +173,7 @@ StoreOutcome ItemStore::renameGroup(int g, std::string name, MessageSink& sink)
         return {refusal};
     RenameGroup(*tables_, g, name);
     observer_->groupRenamed(g);
-    return changed(0, sink);
+    return saveChange(0, sink);
 }
 
 StoreOutcome ItemStore::deleteGroup(int g, MessageSink& sink)
@@ -188,7 +188,7 @@ StoreOutcome ItemStore::deleteGroup(int g, MessageSink& sink)
     RemoveGroup(*tables_, g);
     reindex();
     observer_->groupRemoved(g);
-    return changed(0, sink);
+    return saveChange(0, sink);
 }
 
 StoreOutcome ItemStore::replaceAll(const ItemTables& from, MessageSink& sink)

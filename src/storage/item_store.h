@@ -105,7 +105,8 @@ public:
     const QString& infoFilePath() const { return file_.path(); }
 
 private:
-    StoreOutcome changed(int record, MessageSink& sink);
+    // Saves what a verb changed; the outcome names the record it made or changed.
+    StoreOutcome saveChange(int record, MessageSink& sink);
     void tellItemChanged(int k);
     // Records by group and place, rebuilt after every change of the tables.
     void reindex();

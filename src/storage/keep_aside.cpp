@@ -20,25 +20,6 @@ namespace {
 
 constexpr int kMaxAsideNames = 10000;
 
-#ifdef Q_OS_UNIX
-// A rename that never replaces what is at `to`: 0, or the errno.
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-#elif defined(Q_OS_MACOS)
-    return ::renamex_np(from.constData(), to.constData(), RENAME_EXCL) == 0 ? 0 : errno;
-#else
-    // No atomic form here; the folder lock keeps a second copy of the
-    // program from racing this check.
-    struct stat st {};
-    if (::lstat(to.constData(), &st) == 0)
-        return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-#endif
-}
-#endif
-
 QString asideName(const QString& path, const QString& suffix, int n)
 {
     return n == 0 ? path + suffix : path + suffix + QLatin1Char('.') + QString::number(n);
@@ -133,7 +114,7 @@ std::optional<QString> KeepFileAside(const QString& path, const QString& suffix,
         // A folder cannot be linked, and it holds no info file bytes: it
         // moves to a free name, never onto an existing one.
         return firstFreeName(path, suffix, reason, [&](const QByteArray& to) {
-            return renameNoReplace(from, to);
+            return RenameNoReplace(from, to);
         });
     }
     // A link to a regular file keeps that file's bytes; anything else keeps
@@ -172,4 +153,22 @@ std::optional<QString> KeepFileAside(const QString& path, const QString& suffix,
     return std::nullopt;
 }
 
+#endif
+
+#ifdef Q_OS_UNIX
+int RenameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+#elif defined(Q_OS_MACOS)
+    return ::renamex_np(from.constData(), to.constData(), RENAME_EXCL) == 0 ? 0 : errno;
+#else
+    // No atomic form here; the folder lock keeps a second copy of the
+    // program from racing this check.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+#endif
+}
 #endif

@@ -9,3 +9,8 @@
 // An existing name, a dangling link among them, is never written through.
 // Returns the name used, or nullopt with the system's reason.
 std::optional<QString> KeepFileAside(const QString& path, const QString& suffix, QString* reason);
+
+#ifdef Q_OS_UNIX
+// Renames `from` to `to` only when nothing is at `to`: 0, or the errno.
+int RenameNoReplace(const QByteArray& from, const QByteArray& to);
+#endif

@@ -3,6 +3,7 @@
 #include "storage/atomic_write.h"
 #include "storage/file_read.h"
 #include "storage/info_file.h"
+#include "storage/keep_aside.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -135,13 +136,12 @@ std::optional<QString> VersionHistory::moveIn(const QString& path, QString* reas
     int error = EEXIST;
     for (int n = 0; n < kMaxFreeNames && error == EEXIST; ++n) {
         const QString to = n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(), RENAME_NOREPLACE)
-            == 0) {
+        error = RenameNoReplace(from, QFile::encodeName(to));
+        if (error == 0) {
             SyncFolderOf(to);
             SyncFolderOf(path);
             return to;
         }
-        error = errno;
     }
     if (reason)
         *reason = SystemErrorText(error);

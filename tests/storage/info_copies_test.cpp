@@ -125,10 +125,10 @@ TEST(ReadingACopy, ADamagedCopyGivesWhatCouldBeReadAndSaysSo)
 
 // The tables of a file of these groups: each "group" line is a group's name,
 // each other line "title|login|password|url|dscp" an item of the last group.
-std::unique_ptr<ItemTables> tablesOf(const std::vector<std::string>& spec)
+std::unique_ptr<ItemTables> tablesOf(const std::vector<std::string>& lines)
 {
     auto tables = newTables();
-    for (const std::string& line : spec) {
+    for (const std::string& line : lines) {
         if (line.rfind("group ", 0) == 0) {
             AppendGroup(*tables, line.substr(6));
             continue;
