@@ -105,13 +105,36 @@ std::vector<qint64> VersionHistory::versionsToPrune(std::vector<qint64> times, q
 
 #ifdef Q_OS_UNIX
 
+namespace {
+
+// The folder holds every earlier version, scrambled only. A copy tool or a
+// restore from a backup may have made it readable by others: put it back to
+// owner-only, but only when it is a real folder of this user (the folder
+// opened without following a link, then looked at, so a link swapped in
+// meanwhile is never followed). Files moved in keep their own mode, so the
+// folder is what keeps them private.
+void makeOwnerOnly(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        (void)::fchmod(fd, st.st_mode & 07700);
+    ::close(fd);
+}
+
+} // namespace
+
 bool VersionHistory::ensureFolder(QString* reason)
 {
     const QByteArray name = QFile::encodeName(folder_);
     struct stat st {};
     if (::lstat(name.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
+        if (S_ISDIR(st.st_mode)) {
+            makeOwnerOnly(name);
             return true;
+        }
         *reason = QStringLiteral("\"%1\" is not a folder.").arg(QString::fromLatin1(FolderName));
         return false;
     }

@@ -11,7 +11,8 @@
 
 // Earlier versions of the info file, kept in a folder of the data folder:
 // before a save replaces the file, the bytes it replaces are kept there
-// (mode 0600, folder 0700). The history is bounded: every version of the
+// (mode 0600, folder 0700; a folder of this user's found wider is made
+// 0700 again). The history is bounded: every version of the
 // last day up to MaxVersionsOfLastDay, then the newest of each day for
 // DaysKept days; the newest version always stays. A version that cannot be
 // kept never stops the save.

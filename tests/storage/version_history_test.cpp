@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace storage_test;
 
@@ -177,6 +179,60 @@ TEST_F(Versions, AVersionThatCannotBeKeptIsToldOnceAndTheSaveGoesOn)
     EXPECT_TRUE(sink.errors.empty());
     auto again = openStore();
     EXPECT_EQ(again->groupCount(), 5);
+}
+
+// A versions folder that a copy tool made readable by others is made
+// owner-only again, but only when it is this user's own real folder: a link
+// and the folder of another user are left as they are.
+TEST_F(Versions, AFolderMadeWiderIsMadeOwnerOnlyWhenItIsOurOwn)
+{
+    const QString elsewhere = path("elsewhere");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        QString looked; // where the mode is read
+        int before;
+        int after;
+        bool rootOnly;
+    };
+    const std::vector<Case> cases = {
+        {"our own folder 0755", [&] { QDir().mkpath(versionsPath()); }, versionsPath(), 0755, 0700, false},
+        {"our own folder 0770", [&] { QDir().mkpath(versionsPath()); }, versionsPath(), 0770, 0700, false},
+        {"our own folder 0700", [&] { QDir().mkpath(versionsPath()); }, versionsPath(), 0700, 0700, false},
+        {"a link to a folder 0755",
+         [&] {
+             QDir().mkpath(elsewhere);
+             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                                 QFile::encodeName(versionsPath()).constData()),
+                       0);
+         },
+         elsewhere, 0755, 0755, false},
+        {"another user's folder 0755",
+         [&] {
+             QDir().mkpath(versionsPath());
+             ASSERT_EQ(::chown(QFile::encodeName(versionsPath()).constData(), 65534, 65534), 0);
+         },
+         versionsPath(), 0755, 0755, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rootOnly && ::geteuid() != 0)
+            continue; // only root can give a folder to another user
+        QFile::remove(versionsPath()); // a link of the case before
+        QDir(versionsPath()).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        writeBytes(path(), StartingInfoFile());
+        c.make();
+        ASSERT_EQ(::chmod(QFile::encodeName(c.looked).constData(), mode_t(c.before)), 0);
+
+        auto store = openStore();
+        now += 1000;
+        store->addGroup("G" + std::to_string(now), sink);
+        EXPECT_EQ(modeOf(c.looked), c.after);
+        if (c.looked == versionsPath()) { // the folder was used all the same
+            EXPECT_EQ(versionNames().size(), 1) << versionNames().join(' ').toStdString();
+        }
+    }
 }
 
 // A full disk while the version is written: the save still lands, or fails
