@@ -80,6 +80,22 @@ void AccessForm::placeFixed(int x, int y, int clientWidth, int clientHeight)
     move(x, y);
 }
 
+AccessForm::LoginControls AccessForm::addLoginControls()
+{
+    setWindowTitle(QStringLiteral("Quillock Login"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    LoginControls c;
+    c.label = addLabel("Label1", QStringLiteral("Enter Entry Password"), {72, 16, 148, 16}, true);
+    c.password = addPasswordEdit("edtPw", c.label->text(), {16, 48, 249, 21});
+    c.label->setBuddy(c.password);
+    c.login = addButton("Button1", QStringLiteral("Login"), {40, 88, 81, 25}, true);
+    c.cancel = addButton("Button2", QStringLiteral("Cancel"), {160, 88, 81, 25}, true);
+    setTabOrder(c.password, c.login);
+    setTabOrder(c.login, c.cancel);
+    placeFixed(280, 200, 280, 134);
+    return c;
+}
+
 void AccessForm::keyPressEvent(QKeyEvent* event)
 {
     // Only the buttons and the close box end these windows.

@@ -27,5 +27,15 @@ protected:
     // Fixes the client area and the outer position on the screen.
     void placeFixed(int x, int y, int clientWidth, int clientHeight);
 
+    // The entry-password prompt: "Quillock Login", its label, field, Login
+    // and Cancel, in the place and tab order every prompt of it has.
+    struct LoginControls {
+        QLabel* label = nullptr;
+        QLineEdit* password = nullptr;
+        QPushButton* login = nullptr;
+        QPushButton* cancel = nullptr;
+    };
+    LoginControls addLoginControls();
+
     void keyPressEvent(QKeyEvent* event) override;
 };

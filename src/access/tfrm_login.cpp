@@ -15,20 +15,13 @@ TfrmLogin::TfrmLogin(Platform& platform, const QString& dataDir, QWidget* parent
     , dataDir_(dataDir)
 {
     setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("Quillock Login"));
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-
-    Label1 = addLabel("Label1", QStringLiteral("Enter Entry Password"), {72, 16, 148, 16}, true);
-    edtPw = addPasswordEdit("edtPw", Label1->text(), {16, 48, 249, 21});
-    Label1->setBuddy(edtPw);
-    Button1 = addButton("Button1", QStringLiteral("Login"), {40, 88, 81, 25}, true);
-    Button2 = addButton("Button2", QStringLiteral("Cancel"), {160, 88, 81, 25}, true);
+    const LoginControls c = addLoginControls();
+    Label1 = c.label;
+    edtPw = c.password;
+    Button1 = c.login;
+    Button2 = c.cancel;
     edtResult = addResultEdit({16, 16, 25, 21});
-
-    setTabOrder(edtPw, Button1);
-    setTabOrder(Button1, Button2);
     edtPw->setFocus();
-    placeFixed(280, 200, 280, 134);
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { guarded(platform_.messages, [this] { Button1Click(); }); });
