@@ -61,5 +61,7 @@ for fuzzer in "${fuzzers[@]}"; do
 done
 
 "$profdata" merge -sparse "$out"/profiles/*.profraw -o "$out/storage.profdata"
+# The file names are as the compiler saw them (relative under ccache): what
+# is not src/storage's own source is left out by name.
 "$cov" report "${objects[@]:1}" -instr-profile "$out/storage.profdata" \
-    "$PWD"/src/storage/*.cpp | tee "$out/storage.txt"
+    -ignore-filename-regex='(^|/)(fuzz|tests|folder_includes)/' 2>/dev/null | tee "$out/storage.txt"
