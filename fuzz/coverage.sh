@@ -40,7 +40,8 @@ cmake --build "$out" -j "$jobs" --target "${fuzzers[@]}" make_folder_seeds >/dev
 
 rm -rf "$out/profiles"
 mkdir -p "$out/profiles" "$out/seeds/folder_fuzzer"
-"$out/fuzz/make_folder_seeds" "$out/seeds/folder_fuzzer" >/dev/null
+# Its own run counts for nothing: its profile stays out of the merge.
+LLVM_PROFILE_FILE="$out/make_folder_seeds.profraw" "$out/fuzz/make_folder_seeds" "$out/seeds/folder_fuzzer" >/dev/null
 # Saves fsync: on a memory file system replaying costs little.
 tmp=/dev/shm
 [[ -d $tmp && -w $tmp ]] || tmp="${TMPDIR:-/tmp}"
