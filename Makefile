@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
-PACKAGES := cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-qpa-plugins libgl-dev \
+PACKAGES := cmake make g++ clang libclang-rt-14-dev llvm-14 qt6-base-dev qt6-qpa-plugins libgl-dev \
 	libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth dbus-x11 at-spi2-core \
 	python3-dogtail imagemagick strace xclip dpkg-dev file desktop-file-utils appstream lintian \
 	libsodium-dev pkg-config weston qt6-wayland wl-clipboard
@@ -17,7 +17,7 @@ BENCH_DIR := build/bench
 DEB_DIR := build/deb
 RUN_DIR := run
 
-.PHONY: deps build run test deb check-deb fuzz fuzz-smoke bench screenshots clean
+.PHONY: deps build run test deb check-deb fuzz fuzz-smoke fuzz-coverage bench screenshots clean
 
 # Installs the Debian packages that are missing; does nothing when all are there.
 deps:
@@ -78,6 +78,11 @@ fuzz: deps
 	$(call FUZZ_CONFIGURE,$(FUZZ_SECONDS))
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	cd $(FUZZ_DIR) && ctest --output-on-failure --timeout $$(( $(FUZZ_SECONDS) * 2 ))
+
+# Line coverage of src/storage from replaying the corpora that fuzz or
+# fuzz-smoke left (in build/coverage, a build of its own).
+fuzz-coverage: deps
+	JOBS=$(JOBS) fuzz/coverage.sh $(FUZZ_DIR)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUILLOCK_TESTS=OFF -DQUILLOCK_BENCH=ON

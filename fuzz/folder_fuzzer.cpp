@@ -38,7 +38,12 @@ std::string readFile(const QString& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir* base = new QTemporaryDir();
+    static QTemporaryDir* base = [] {
+        auto* dir = new QTemporaryDir();
+        // libFuzzer ends with exit(): the folder goes with it.
+        std::atexit([] { delete base; });
+        return dir;
+    }();
     static auto tables = std::make_unique<ItemTables>();
     static auto again = std::make_unique<ItemTables>();
     const FolderInput input = SplitFolderInput(data, size);

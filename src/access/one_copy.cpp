@@ -12,6 +12,7 @@ constexpr int kUnlockedAnswerTimeoutMs = 200;
 
 OneCopyPerFolder::OneCopyPerFolder(const QString& dataDir, int answerTimeoutMs)
     : lock_(dataDir)
+    , dataDir_(dataDir)
     , channel_(showRequestChannel(dataDir))
     , answerTimeoutMs_(answerTimeoutMs)
     , server_([this] {
@@ -25,6 +26,9 @@ OneCopyPerFolder::Claim OneCopyPerFolder::claim()
 {
     switch (lock_.tryTake()) {
     case DataFolderLock::Outcome::Taken:
+        // What a killed copy on this folder left in the temporary folder is
+        // nobody's now.
+        removePrivateFoldersLeftBehind(dataDir_);
         // A copy that cannot listen still keeps the folder to itself.
         server_.listen(channel_);
         return Claim::Ours;

@@ -32,6 +32,7 @@ public:
 
 private:
     DataFolderLock lock_;
+    QString dataDir_;
     QString channel_;
     int answerTimeoutMs_;
     ShowRequestServer server_;

@@ -1,6 +1,7 @@
 #include "access/command_line.h"
 #include "app/startup.h"
 #include "platform/qt_platform.h"
+#include "platform/show_request.h"
 #include "platform/start_problem.h"
 #include "platform/window_icon.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char* argv[])
     // The desktop entry names the program to the desktop (and to Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("quillock"));
     QApplication::setWindowIcon(quillockWindowIcon());
-    QtPlatform platform;
     // The program keeps its files in the folder it is started in.
-    return RunStartup(app, platform.platform, QDir::currentPath());
+    const QString dataDir = QDir::currentPath();
+    QtPlatform platform(privateTemporaryFolderTemplate(dataDir));
+    return RunStartup(app, platform.platform, dataDir);
 }

@@ -75,7 +75,10 @@ public:
 // another Qt program visited last.
 class QtSaveFileChooser : public SaveFileChooser {
 public:
-    QtSaveFileChooser();
+    // The dialog keeps its settings in a private temporary folder made from
+    // `privateFolderTemplate` (QTemporaryDir's default when empty) when the
+    // dialog is made.
+    explicit QtSaveFileChooser(QString privateFolderTemplate = QString());
     ~QtSaveFileChooser() override;
     QString choose(QWidget* parent, const QString& folder, const QString& name,
                    const QString& defaultSuffix) override;
@@ -84,13 +87,20 @@ public:
     bool dialogMade() const { return dialog_ != nullptr; }
 
 private:
-    QTemporaryDir privateSettings_;
+    QString privateFolder();
+
+    QString privateFolderTemplate_;
+    std::unique_ptr<QTemporaryDir> privateSettings_;
     std::unique_ptr<QAbstractFileIconProvider> icons_;
     std::unique_ptr<QFileDialog> dialog_;
 };
 
 // All of them, for main(). Create it after the QApplication.
 struct QtPlatform {
+    explicit QtPlatform(const QString& privateFolderTemplate = QString())
+        : saveDialog(privateFolderTemplate)
+    {
+    }
     QtMessages messages;
     QtClipboard clipboard;
     QtShell shell;

@@ -57,12 +57,15 @@ public:
 
 } // namespace
 
-QtSaveFileChooser::QtSaveFileChooser() = default;
+QtSaveFileChooser::QtSaveFileChooser(QString privateFolderTemplate)
+    : privateFolderTemplate_(std::move(privateFolderTemplate))
+{
+}
 
 QtSaveFileChooser::~QtSaveFileChooser()
 {
     if (dialog_) {
-        const SharedSettingsAside aside(privateSettings_.path());
+        const SharedSettingsAside aside(privateFolder());
         dialog_.reset();
     }
 }
@@ -71,7 +74,7 @@ QFileDialog* QtSaveFileChooser::dialog()
 {
     if (dialog_)
         return dialog_.get();
-    const SharedSettingsAside aside(privateSettings_.path());
+    const SharedSettingsAside aside(privateFolder());
     icons_ = std::make_unique<NameOnlyIconProvider>();
     dialog_ = std::make_unique<QFileDialog>();
     dialog_->setObjectName(QStringLiteral("SaveDialog"));
@@ -82,6 +85,17 @@ QFileDialog* QtSaveFileChooser::dialog()
     dialog_->setAcceptMode(QFileDialog::AcceptSave);
     dialog_->setFileMode(QFileDialog::AnyFile);
     return dialog_.get();
+}
+
+QString QtSaveFileChooser::privateFolder()
+{
+    // Made with the dialog, not before: a copy that is killed leaves one
+    // only if it was asked to save somewhere.
+    if (!privateSettings_) {
+        privateSettings_ = privateFolderTemplate_.isEmpty() ? std::make_unique<QTemporaryDir>()
+                                                            : std::make_unique<QTemporaryDir>(privateFolderTemplate_);
+    }
+    return privateSettings_->path();
 }
 
 QString QtSaveFileChooser::choose(QWidget* parent, const QString& folder, const QString& name,

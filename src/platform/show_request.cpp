@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -17,6 +18,7 @@
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -62,6 +64,37 @@ QString showRequestChannel(const QString& dataDir)
 #endif
     const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("quillock-%1-%2").arg(userTag(), QString::fromLatin1(hash.toHex().left(24)));
+}
+
+namespace {
+const char kRandomPart[] = "XXXXXX";
+}
+
+QString privateTemporaryFolderTemplate(const QString& dataDir)
+{
+    return QDir(QDir::tempPath()).filePath(showRequestChannel(dataDir) + QLatin1Char('-')
+                                           + QLatin1String(kRandomPart));
+}
+
+void removePrivateFoldersLeftBehind(const QString& dataDir)
+{
+    const QDir temp(QDir::tempPath());
+    const QString pattern = showRequestChannel(dataDir) + QLatin1Char('-')
+                          + QString(int(sizeof kRandomPart) - 1, QLatin1Char('?'));
+    const QStringList names = temp.entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::System
+                                                            | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QString path = temp.filePath(name);
+#if !defined(Q_OS_WIN)
+        // The temporary folder is everybody's: only a real folder of this
+        // user's goes, never what a link points at.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+            || st.st_uid != ::getuid())
+            continue;
+#endif
+        QDir(path).removeRecursively();
+    }
 }
 
 ShowRequestServer::ShowRequestServer(std::function<void()> onShowRequest, int idleMs, QObject* parent)

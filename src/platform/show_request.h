@@ -15,6 +15,17 @@ class QLocalSocket;
 // The socket's name for `dataDir`.
 QString showRequestChannel(const QString& dataDir);
 
+// The template (for QTemporaryDir) of the private temporary folders of the
+// copy that runs on `dataDir`: named after the folder's channel, so that
+// the next start on the folder can tell what a killed copy of it left.
+QString privateTemporaryFolderTemplate(const QString& dataDir);
+
+// Removes the private temporary folders that a copy on `dataDir` left when
+// it was killed; those of copies on other folders stay. Call it only while
+// holding the folder's lock: no running copy then has any. (Its socket goes
+// when the next copy listens.)
+void removePrivateFoldersLeftBehind(const QString& dataDir);
+
 // Listens in the running copy. A client must send the request at once; the
 // server reads a few bytes, answers with one fixed short message and hangs
 // up. Nothing it does waits: a client that connects and says nothing is

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -207,3 +208,65 @@ TEST_F(ShowRequest, OnlyTheRequestShowsAndNoClientHoldsTheServer)
 }
 
 } // namespace
+
+namespace {
+
+// TMPDIR pointed at a folder of the test's own while it lives.
+class OwnTemporaryFolder {
+public:
+    OwnTemporaryFolder()
+        : before_(qgetenv("TMPDIR"))
+        , hadBefore_(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+    }
+    ~OwnTemporaryFolder()
+    {
+        if (hadBefore_)
+            qputenv("TMPDIR", before_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    QString path() const { return folder_.path(); }
+
+private:
+    QTemporaryDir folder_;
+    QByteArray before_;
+    bool hadBefore_;
+};
+
+} // namespace
+
+TEST(PrivateFoldersLeftBehind, OnlyThoseOfACopyOnTheSameFolderGoAndNoLinkIsFollowed)
+{
+    QTemporaryDir data, other, elsewhere;
+    OwnTemporaryFolder temp;
+    const auto leftBy = [](const QString& dataDir) {
+        QTemporaryDir made(privateTemporaryFolderTemplate(dataDir));
+        made.setAutoRemove(false); // as a killed copy leaves it
+        QFile settings(made.filePath(QStringLiteral("QtProject.conf")));
+        EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+        return made.path();
+    };
+    const QString ours = leftBy(data.path());
+    const QString another = leftBy(other.path());
+    ASSERT_TRUE(ours.startsWith(temp.path() + QLatin1Char('/') + showRequestChannel(data.path()) + QLatin1Char('-')))
+        << ours.toStdString();
+    QFile kept(QDir(elsewhere.path()).filePath(QStringLiteral("kept")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    const QString link = QDir(temp.path()).filePath(showRequestChannel(data.path()) + QStringLiteral("-Link00"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+    const QString longer = QDir(temp.path()).filePath(showRequestChannel(data.path()) + QStringLiteral("-Longer0"));
+    ASSERT_TRUE(QDir().mkdir(longer));
+
+    removePrivateFoldersLeftBehind(data.path());
+
+    EXPECT_FALSE(QFileInfo::exists(ours));
+    EXPECT_TRUE(QFileInfo(another).isDir()) << "a copy on another folder keeps its own";
+    EXPECT_TRUE(QFileInfo::exists(kept.fileName())) << "a link is not followed";
+    EXPECT_TRUE(QFileInfo(longer).isDir()) << "no name but the template's";
+    QDir(another).removeRecursively();
+    QDir(longer).removeRecursively();
+    QFile::remove(link);
+}
