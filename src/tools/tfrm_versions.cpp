@@ -154,9 +154,12 @@ void TfrmVersions::lstCopiesChange()
         } else if (diff_.empty()) {
             said = QStringLiteral("This copy holds the same groups and items as the current data.");
         } else {
-            said = QStringLiteral("%1 items and %2 groups differ from the current data.")
-                       .arg(diff_.differingItems())
-                       .arg(diff_.differingGroups());
+            const auto count = [](int n, const char* one, const char* many) {
+                return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+            };
+            said = QStringLiteral("%1 and %2 differ from the current data.")
+                       .arg(count(diff_.differingItems(), "item", "items"),
+                            count(diff_.differingGroups(), "group", "groups"));
         }
         lblRead->setText(said);
     }

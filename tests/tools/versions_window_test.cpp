@@ -62,6 +62,7 @@ TEST_F(VersionsWindow, AnItemDeletedByMistakeIsTakenBackFromThePreviousVersion)
         ASSERT_FALSE(w.copies().empty());
         EXPECT_EQ(w.copies()[0].kind, CopyKind::SavedVersion);
         EXPECT_EQ(w.lstCopies->currentRow(), 0);
+        EXPECT_EQ(w.lblRead->text(), "1 item and 0 groups differ from the current data.");
         QTreeWidgetItem* row = w.rowOf("Mail B");
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->text(1), "only in the copy");
