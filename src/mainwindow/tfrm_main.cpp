@@ -181,12 +181,18 @@ void TfrmMain::connectHandlers()
     onClick(mnuChgPw, changePassword_.get(), &ChangePasswordCommand::mnuChgPwClick);
     onClick(mnuXptPw, exportCommand_.get(), &ExportCommand::mnuXptPwClick);
     // An edit in progress is stored first: the window compares with the data.
-    connect(mnuVersions, &QAction::triggered, this, [this, modify] {
-        run([&] {
-            if (modify->finishEdit())
-                versionsCommand_->mnuVersionsClick();
-        });
-    });
+    // The window shows item data: never while locked; an edit in progress
+    // is stored first, since the window compares with the data.
+    versionsCommand_->mayOpen = [this, modify] { return !windowLock_->isLocked() && modify->finishEdit(); };
+    // A taken-over or restored item is shown with its new values: the next
+    // commit and copy must not use the old ones.
+    versionsCommand_->closed = [this] {
+        if (windowLock_->isLocked())
+            return;
+        treCntnChange(selectedNode());
+        updateCommandStates();
+    };
+    onClick(mnuVersions, versionsCommand_.get(), &VersionsCommand::mnuVersionsClick);
     onClick(mnuPwGen, generatorAndHelp_.get(), &GeneratorAndHelp::mnuPwGenClick);
     onClick(mnuExit, this, &TfrmMain::mnuExitClick);
     onClick(mnuAddGroup, groups, &GroupCommands::mnuAddGroupClick);

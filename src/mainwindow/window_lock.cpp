@@ -103,7 +103,6 @@ void WindowLock::lock()
 {
     locked_ = true;
     idleTimer_->stop();
-    closeDialogs();
 
     // What to show again: the selected node and the open groups.
     const QModelIndex current = ui_.treCntn->currentIndex();
@@ -139,6 +138,9 @@ void WindowLock::lock()
     actionStates_.emplace_back(ui_.mnuGroup->menuAction(), ui_.mnuGroup->menuAction()->isEnabled());
     for (auto& state : actionStates_)
         state.first->setEnabled(false);
+    // Last, once nothing shows: a dialog may be waiting in a question of
+    // its own, and the window must not stay readable behind it.
+    closeDialogs();
 }
 
 void WindowLock::closeDialogs()
@@ -148,8 +150,9 @@ void WindowLock::closeDialogs()
         QApplication::activePopupWidget()->close();
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(top);
+        // done(), not reject(): a dialog's reject() may ask first.
         if (dialog && dialog->isVisible() && dialog != frmUnlock)
-            dialog->reject();
+            dialog->done(QDialog::Rejected);
     }
 }
 

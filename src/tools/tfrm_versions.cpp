@@ -5,6 +5,7 @@
 #include "storage/item_store.h"
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -104,6 +105,16 @@ TfrmVersions::TfrmVersions(Platform& platform, ItemStore& store, const QString& 
 }
 
 TfrmVersions::~TfrmVersions() = default;
+
+void TfrmVersions::done(int result)
+{
+    treDiff->clear();
+    {
+        const QSignalBlocker quiet(cbShowPw);
+        cbShowPw->setChecked(false);
+    }
+    QDialog::done(result);
+}
 
 void TfrmVersions::refresh(const QString& select)
 {

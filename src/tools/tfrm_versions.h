@@ -25,6 +25,9 @@ class TfrmVersions : public QDialog {
 public:
     TfrmVersions(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* parent = nullptr);
     ~TfrmVersions() override;
+    // Closing drops the shown differences and masks passwords again: a
+    // hidden list still answers a screen reader.
+    void done(int result) override;
 
     QListWidget* lstCopies;   // time, kind and name of each version and copy
     QLabel* lblMatch;         // how items are matched

@@ -62,10 +62,14 @@ VersionsCommand::~VersionsCommand() = default;
 
 void VersionsCommand::mnuVersionsClick()
 {
+    if (mayOpen && !mayOpen())
+        return;
     frmVersions->refresh(newest_);
     notice_->hide();
     notice_->clear();
     platform_.modal.show(*frmVersions);
+    if (closed)
+        closed();
 }
 
 QString VersionsCommand::notice() const

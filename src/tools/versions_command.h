@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 class ItemStore;
 class QFileSystemWatcher;
@@ -26,7 +27,12 @@ public:
                     QStatusBar* status);
     ~VersionsCommand() override;
 
+    // Opens the window when `mayOpen` allows it (the main window is not
+    // locked, and an edit in progress is stored).
     void mnuVersionsClick();
+    std::function<bool()> mayOpen;
+    // The window closed: items may have been taken over or restored.
+    std::function<void()> closed;
 
     // Looks for copies not told of yet and tells of them in the notice.
     // At start every copy counts; later, the copies this program keeps
@@ -38,8 +44,10 @@ public:
 
     TfrmVersions* const frmVersions;
 
-private:
+    // The notice's link: the same way in as the menu's.
     void noticeClicked();
+
+private:
 
     Platform& platform_;
     ItemStore& store_;

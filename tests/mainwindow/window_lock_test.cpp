@@ -1,6 +1,8 @@
 #include "main_window_fixture.h"
 
 #include "access/tfrm_unlock.h"
+#include "items/item_commands.h"
+#include "items/tfrm_add_item.h"
 #include "mainwindow/window_lock.h"
 #include "storage/preferences.h"
 #include "storage/settings_file.h"
@@ -222,12 +224,24 @@ TEST_F(WindowLock, TrayCommandsWhileLockedAskFirst)
     EXPECT_FALSE(lock().isLocked()) << "the right password opens the window too";
 }
 
+// Every dialog closes at once, without a question of its own: a question
+// would hold the lock while the window stays readable behind it.
 TEST_F(WindowLock, LockingClosesTheWindowsDialogs)
 {
-    window->settings().show();
-    ASSERT_TRUE(window->settings().isVisible());
-    window->mnuLock->trigger();
-    EXPECT_FALSE(window->settings().isVisible());
+    TfrmAddItem& addItem = *window->itemCommands().frmAddItem;
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&window->settings(), &addItem}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        addItem.edtTitle->setText("typed"); // Add Item would ask "Discard all your input?"
+        ASSERT_TRUE(dialog->isVisible());
+        fake.messages.clear();
+        window->mnuLock->trigger();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(fake.messages.asked.empty());
+        EXPECT_TRUE(lock().isLocked());
+        typeEntryPassword(kEntryPassword);
+        ASSERT_FALSE(lock().isLocked());
+    }
 }
 
 TEST_F(WindowLock, NoSessionLockWhenTheSettingIsOff)

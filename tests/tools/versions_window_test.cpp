@@ -4,7 +4,9 @@
 
 #include "items/item_window_fixture.h"
 
+#include "storage/item_store.h"
 #include "storage/version_history.h"
+#include "mainwindow/window_lock.h"
 #include "tools/tfrm_versions.h"
 #include "tools/versions_command.h"
 
@@ -118,6 +120,52 @@ TEST_F(VersionsWindow, ASyncConflictThatAppearsIsToldOnceTakenOverAndRemoved)
     // Told once: looking again finds nothing new.
     window->versionsCommand().lookForCopies();
     EXPECT_TRUE(notice().isEmpty());
+}
+
+// The shown item takes the values taken over: a later commit or copy must
+// not bring the replaced ones back.
+TEST_F(VersionsWindow, TheShownItemTakesTheValuesTakenOver)
+{
+    open();
+    select(item(0, 1)); // Mail B, password secret2
+    window->cbModify->setChecked(true);
+    window->edtPw->setText("slip");
+    window->modifyMode().btnChgClick();
+    ASSERT_EQ(window->edtHide->text(), "slip");
+
+    openVersions([&](TfrmVersions& w) {
+        ASSERT_NE(w.rowOf("Mail B"), nullptr);
+        tick(w, "Mail B");
+        w.btnTakeOverClick();
+    });
+    EXPECT_EQ(window->edtHide->text(), "secret2");
+    window->clipboardCommands().btnPwCpyClick();
+    EXPECT_EQ(fake.clipboard.value, "secret2");
+    window->cbModify->setChecked(true);
+    window->edtURL->setText("https://new.example");
+    window->modifyMode().btnChgClick();
+    EXPECT_EQ(window->store().record(window->FindDetailByNode(item(0, 1))).Password, "secret2");
+}
+
+// The window shows item data: neither its menu entry nor the notice's link
+// opens it while the main window is locked.
+TEST_F(VersionsWindow, NothingOpensItWhileTheWindowIsLocked)
+{
+    open();
+    window->mnuLock->trigger();
+    ASSERT_TRUE(window->windowLock().isLocked());
+    conflictFile(standardItems(), "Info (1).cfb");
+    window->versionsCommand().lookForCopies();
+    int opened = 0;
+    fake.modal.answer = [&](QDialog&) {
+        ++opened;
+        return int(QDialog::Rejected);
+    };
+    window->versionsCommand().noticeClicked();
+    window->mnuVersions->trigger();
+    window->versionsCommand().mnuVersionsClick();
+    fake.modal.answer = nullptr;
+    EXPECT_EQ(opened, 0);
 }
 
 TEST_F(VersionsWindow, TheWatchNoticesACopyWithoutBeingAsked)
