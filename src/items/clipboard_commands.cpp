@@ -50,6 +50,12 @@ void ClipboardCommands::btnPwCpyClick()
         clearer_.passwordCopied(fields_.edtHide->text());
 }
 
+void ClipboardCommands::passwordTextCopied(const QString& text)
+{
+    platform_.clipboard.setSecretText(text);
+    clearer_.passwordCopied(text);
+}
+
 void ClipboardCommands::mnuURLCopyClick()
 {
     copyWholeField(fields_.edtURL, platform_.clipboard);

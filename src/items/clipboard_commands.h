@@ -21,6 +21,8 @@ public:
 
     void btnLgnCpyClick();
     void btnPwCpyClick();
+    // Part of a password copied from its field by the keyboard's Copy or Cut.
+    void passwordTextCopied(const QString& text);
     void btnLchClick();
     void lblURLClick();
     void mnuLoginCopyClick();

@@ -120,6 +120,9 @@ void TfrmMain::buildParts()
     itemCommands_->frmAddItem->passwordGenerator = [generator] { return generator->GeneratePassword(); };
     clipboardCommands_ = std::make_unique<ClipboardCommands>(
         platform_, DetailFields{edtLogin, edtPw, edtURL, edtHide});
+    edtPw->secretCopied = [this](const QString& text) {
+        run([&] { clipboardCommands_->passwordTextCopied(text); });
+    };
     searchBox_ = std::make_unique<SearchBox>(
         platform_, *store_, static_cast<SearchView&>(*this), SearchControls{edtKeyword, cboxSearchIn, btnPrev, lblResult, btnNext});
     exportCommand_ = std::make_unique<ExportCommand>(platform_, *store_, dataDir_, this);

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 
 // The line edit publishes its selection from inside its own handlers (a
@@ -35,6 +36,17 @@ void SecretLineEdit::selectForTypingOver()
 
 bool SecretLineEdit::event(QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && secretCopied && echoMode() == QLineEdit::Normal) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool cut = key->matches(QKeySequence::Cut);
+        if ((cut || key->matches(QKeySequence::Copy)) && hasSelectedText()) {
+            secretCopied(selectedText());
+            if (cut && !isReadOnly())
+                del();
+            event->accept();
+            return true;
+        }
+    }
     bool handled = false;
     withoutPublishing([&] { handled = QLineEdit::event(event); });
     return handled;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <functional>
 
 // A line edit that may show a secret in clear and never hands it to the
 // window system's primary selection (X11, Wayland), from which a middle
@@ -13,6 +14,10 @@ public:
 
     // Selects the whole text, as a place to type over.
     void selectForTypingOver();
+
+    // Copy and Cut hand the selected text here instead of to the clipboard
+    // directly, so that it goes there as a secret that is cleared later.
+    std::function<void(const QString&)> secretCopied;
 
 protected:
     bool event(QEvent* event) override;

@@ -127,6 +127,27 @@ TEST_F(ByHand, TheKeyboardReachesEveryFieldAndStoresEachOnTheWay)
     EXPECT_TRUE(window->cbModify->isChecked());
 }
 
+// A password shown in clear and copied from its field with the keyboard goes
+// to the clipboard as a secret that is cleared later, like the copy button's.
+TEST_F(ByHand, ThePasswordCopiedFromItsFieldIsClearedLater)
+{
+    click(item(0, 1)); // Mail B, secret2
+    window->cbShowPw->setChecked(true);
+    window->cbModify->setChecked(true);
+    window->edtPw->setFocus(Qt::TabFocusReason);
+    settle();
+    for (const auto& keys : {QKeySequence(QKeySequence::Copy), QKeySequence(QKeySequence::Cut)}) {
+        fake.clipboard.value.clear();
+        window->edtPw->setText("secret2");
+        window->edtPw->selectAll();
+        QTest::keySequence(window->edtPw, keys);
+        settle();
+        EXPECT_EQ(fake.clipboard.value, "secret2") << keys.toString().toStdString();
+        EXPECT_TRUE(window->statusPanel->text().contains("cleared")) << window->statusPanel->text().toStdString();
+    }
+    EXPECT_TRUE(window->edtPw->text().isEmpty()) << "Cut still cuts";
+}
+
 // The node the keyboard reaches is the selected node: the commands act on it.
 TEST_F(ByHand, TabIntoTheTreeSelectsTheNodeItMakesCurrent)
 {
