@@ -146,30 +146,25 @@ bool VersionHistory::ensureFolder(QString* reason)
     return true;
 }
 
-std::optional<QString> VersionHistory::moveIn(const QString& path, QString* reason)
+namespace {
+
+// Moves `from` to `to` when nothing is there: 0, or why not.
+int moveNoReplace(const QString& from, const QString& to)
 {
-    QString why;
-    if (!ensureFolder(&why)) {
-        if (reason)
-            *reason = why;
-        return std::nullopt;
+    const int error = RenameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+    if (error == 0) {
+        SyncFolderOf(to);
+        SyncFolderOf(from);
     }
-    const QByteArray from = QFile::encodeName(path);
-    const QString base = QDir(folder_).filePath(QFileInfo(path).fileName());
-    int error = EEXIST;
-    for (int n = 0; n < kMaxFreeNames && error == EEXIST; ++n) {
-        const QString to = n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
-        error = RenameNoReplace(from, QFile::encodeName(to));
-        if (error == 0) {
-            SyncFolderOf(to);
-            SyncFolderOf(path);
-            return to;
-        }
-    }
-    if (reason)
-        *reason = SystemErrorText(error);
-    return std::nullopt;
+    return error;
 }
+
+QString moveFailure(int error)
+{
+    return SystemErrorText(error);
+}
+
+} // namespace
 
 #else
 
@@ -190,6 +185,25 @@ bool VersionHistory::ensureFolder(QString* reason)
     return true;
 }
 
+namespace {
+
+// No atomic form here; the folder lock keeps a second copy away meanwhile.
+int moveNoReplace(const QString& from, const QString& to)
+{
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return EEXIST;
+    return QFile::rename(from, to) ? 0 : -1;
+}
+
+QString moveFailure(int)
+{
+    return QStringLiteral("The file could not be moved.");
+}
+
+} // namespace
+
+#endif
+
 std::optional<QString> VersionHistory::moveIn(const QString& path, QString* reason)
 {
     QString why;
@@ -199,20 +213,17 @@ std::optional<QString> VersionHistory::moveIn(const QString& path, QString* reas
         return std::nullopt;
     }
     const QString base = QDir(folder_).filePath(QFileInfo(path).fileName());
-    for (int n = 0; n < kMaxFreeNames; ++n) {
+    int error = EEXIST;
+    for (int n = 0; n < kMaxFreeNames && error == EEXIST; ++n) {
         const QString to = n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
-        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
-            continue;
-        if (QFile::rename(path, to))
+        error = moveNoReplace(path, to);
+        if (error == 0)
             return to;
-        break;
     }
     if (reason)
-        *reason = QStringLiteral("The file could not be moved.");
+        *reason = moveFailure(error);
     return std::nullopt;
 }
-
-#endif
 
 bool VersionHistory::keepBeforeReplacing(const std::string& replacement, MessageSink& sink)
 {
