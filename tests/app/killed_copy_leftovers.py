@@ -39,7 +39,10 @@ def main(program):
             env.pop(variable, None)
 
         def sockets():
-            return {n: os.stat(os.path.join(tmp, n)).st_ino for n in os.listdir(tmp)
+            # The inode alone is no identity: a new socket may reuse the
+            # number of the one it replaced.
+            return {n: (os.stat(os.path.join(tmp, n)).st_ino, os.stat(os.path.join(tmp, n)).st_ctime_ns)
+                    for n in os.listdir(tmp)
                     if n.startswith("quillock-") and os.path.exists(os.path.join(tmp, n))
                     and not os.path.isdir(os.path.join(tmp, n))}
 

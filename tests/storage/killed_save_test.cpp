@@ -221,8 +221,14 @@ TEST_P(CutRewriteInPlace, TheNextStartFindsAWholeFile)
     ::chmod(QFile::encodeName(folder).constData(), 0555);
     qputenv("XDG_STATE_HOME", QFile::encodeName(state));
 
+    // A copy of the helper that nobody may run: the build folder may be
+    // closed to other users.
+    const QString helper = outer.filePath("info_save_loop");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(INFO_SAVE_LOOP_PATH), helper));
+    ::chmod(QFile::encodeName(helper).constData(), 0755);
+
     QProcess saver;
-    saver.start(QStringLiteral("strace"), strace + QStringList{INFO_SAVE_LOOP_PATH, path, "0", "load-once"});
+    saver.start(QStringLiteral("strace"), strace + QStringList{helper, path, "0", "load-once"});
     ASSERT_TRUE(saver.waitForFinished(60000));
     const std::string onDisk = readBytes(path);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
