@@ -2,18 +2,101 @@
 
 #include "access/password_rules.h"
 #include "platform/text.h"
+#include "storage/file_read.h"
+#include "storage/folder_protection.h"
+#include "storage/info_copies.h"
+#include "storage/info_file.h"
+#include "storage/protected_file.h"
 #include "storage/settings_file.h"
+
+#include <QFileInfo>
+#include <sodium.h>
+
+namespace {
+
+constexpr size_t kMaxProtectedBytes = InfoFile::MaxFileBytes + 4096;
+
+// A damaged protected file cannot tell a right password from a wrong one:
+// the newest sealed version can, and the file itself stays as it is (the
+// first save keeps it aside).
+OpenResult openNewestVersion(const QString& dataDir, const std::string& password)
+{
+    OpenResult none;
+    for (const InfoCopy& copy : FindInfoCopies(dataDir)) {
+        if (copy.kind != CopyKind::SavedVersion)
+            continue;
+        const FileReadResult read = ReadRegularFile(copy.path, kMaxProtectedBytes);
+        if (read.ok() && ProtectedFile::looksProtected(read.bytes))
+            return ProtectedFile::open(read.bytes, password);
+    }
+    return none;
+}
+
+void openProtected(const QString& dataDir, WayIn& way)
+{
+    const QString path = ProtectedInfoFilePath(dataDir);
+    const FileReadResult read = ReadRegularFile(path, kMaxProtectedBytes);
+    if (!read.ok()) {
+        way.refusal = "The protected info file \"" + QFileInfo(path).fileName().toStdString()
+            + "\" could not be read: " + ReadFailureReason(read).toStdString();
+        return;
+    }
+    OpenResult opened = ProtectedFile::open(read.bytes, way.password);
+    if (opened.status == OpenStatus::Damaged) {
+        OpenResult version = openNewestVersion(dataDir, way.password);
+        if (version.status == OpenStatus::Opened || version.status == OpenStatus::WrongPassword) {
+            sodium_memzero(version.bytes.data(), version.bytes.size());
+            version.bytes.clear();
+            opened = std::move(version);
+        }
+    }
+    switch (opened.status) {
+    case OpenStatus::Opened:
+        way.key = std::move(opened.key);
+        way.plainBytes = std::move(opened.bytes);
+        return;
+    case OpenStatus::WrongPassword:
+        way.refusal = "Entry Password Incorrect!";
+        return;
+    default:
+        way.refusal = ProtectedFile::describe(opened.status) + " Quillock leaves \""
+            + QFileInfo(path).fileName().toStdString() + "\" as it is.";
+        return;
+    }
+}
+
+} // namespace
+
+WayIn::~WayIn()
+{
+    sodium_memzero(plainBytes.data(), plainBytes.size());
+    sodium_memzero(password.data(), password.size());
+}
+
+WayIn OpenWayIn(const QString& dataDir, const QString& typed)
+{
+    WayIn way;
+    way.password = TrimmedText(fromUiText(typed));
+    if (way.password.empty()) {
+        way.refusal = "Password cannot be blank!";
+        return way;
+    }
+    // A stand-in "?" could match a stored "?": refuse, never compare it.
+    if (std::string refusal = unheldTextRefusal("Entry Password", typed); !refusal.empty()) {
+        way.refusal = refusal;
+        return way;
+    }
+    if (FolderIsProtected(dataDir)) {
+        openProtected(dataDir, way);
+        return way;
+    }
+    const auto stored = ReadEntryPassword(dataDir);
+    if (!stored || *stored != way.password)
+        way.refusal = "Entry Password Incorrect!";
+    return way;
+}
 
 std::string EntryPasswordRefusal(const QString& dataDir, const QString& typed)
 {
-    const auto stored = ReadEntryPassword(dataDir);
-    const std::string trimmed = TrimmedText(fromUiText(typed));
-    if (trimmed.empty())
-        return "Password cannot be blank!";
-    // A stand-in "?" could match a stored "?": refuse, never compare it.
-    if (std::string refusal = unheldTextRefusal("Entry Password", typed); !refusal.empty())
-        return refusal;
-    if (!stored || *stored != trimmed)
-        return "Entry Password Incorrect!";
-    return {};
+    return OpenWayIn(dataDir, typed).refusal;
 }

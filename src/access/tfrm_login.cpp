@@ -3,6 +3,7 @@
 #include "access/entry_password_check.h"
 #include "platform/guard.h"
 #include "platform/text.h"
+#include "storage/folder_protection.h"
 #include "storage/settings_file.h"
 
 #include <QLabel>
@@ -40,16 +41,20 @@ bool TfrmLogin::LoginSucceeded() const
 void TfrmLogin::FormCreate()
 {
     edtResult->clear();
-    ConvertOldSettings(platform_.messages, dataDir_);
+    // A protected folder's settings keep no password to convert.
+    if (!FolderIsProtected(dataDir_))
+        ConvertOldSettings(platform_.messages, dataDir_);
 }
 
 void TfrmLogin::Button1Click()
 {
-    const std::string refusal = EntryPasswordRefusal(dataDir_, edtPw->text());
-    if (!refusal.empty()) {
-        platform_.messages.inform(refusal);
+    WayIn way = OpenWayIn(dataDir_, edtPw->text());
+    if (!way.refusal.empty()) {
+        platform_.messages.inform(way.refusal);
         return;
     }
+    if (way.key)
+        key_ = FinishInterruptedSwitch(dataDir_, way.plainBytes, way.password, std::move(way.key), platform_.messages);
     edtResult->setText(QStringLiteral("ok"));
     done(QDialog::Accepted);
 }

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -11,6 +12,8 @@ class QPushButton;
 
 // Asks for the entry password before anything else opens. Its creation
 // converts a settings file of the older plain layout.
+class ProtectionKey;
+
 class TfrmLogin : public AccessForm {
     Q_OBJECT
 public:
@@ -25,6 +28,8 @@ public:
     QLineEdit* edtResult = nullptr;
 
     bool LoginSucceeded() const;
+    // In a protected folder, the key that opened its file; else nullptr.
+    std::shared_ptr<const ProtectionKey> takeKey() { return std::move(key_); }
 
     void FormCreate();
     void Button1Click();
@@ -35,4 +40,5 @@ public:
 private:
     Platform& platform_;
     QString dataDir_;
+    std::shared_ptr<const ProtectionKey> key_;
 };

@@ -28,6 +28,7 @@ TfrmUnlock::TfrmUnlock(Platform& platform, const QString& dataDir, QWidget* pare
 bool TfrmUnlock::ask()
 {
     unlocked_ = false;
+    key_.reset();
     edtPw->clear();
     edtPw->setFocus();
     platform_.modal.show(*this);
@@ -37,11 +38,12 @@ bool TfrmUnlock::ask()
 
 void TfrmUnlock::Button1Click()
 {
-    const std::string refusal = EntryPasswordRefusal(dataDir_, edtPw->text());
-    if (!refusal.empty()) {
-        platform_.messages.inform(refusal);
+    WayIn way = OpenWayIn(dataDir_, edtPw->text());
+    if (!way.refusal.empty()) {
+        platform_.messages.inform(way.refusal);
         return;
     }
+    key_ = std::move(way.key);
     unlocked_ = true;
     done(QDialog::Accepted);
 }

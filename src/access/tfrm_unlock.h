@@ -3,6 +3,8 @@
 #include "access/access_form.h"
 #include "platform/platform.h"
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,6 +12,8 @@ class QPushButton;
 // Asks for the entry password before a locked window hands out a value:
 // the login window's look, rules and messages, without its conversion of
 // the settings file (that happened at the start).
+class ProtectionKey;
+
 class TfrmUnlock : public AccessForm {
     Q_OBJECT
 public:
@@ -23,6 +27,8 @@ public:
     // Empties the field and shows the window; true after the right password.
     bool ask();
     bool unlocked() const { return unlocked_; }
+    // In a protected folder, the key that opened its file; else nullptr.
+    std::shared_ptr<const ProtectionKey> takeKey() { return std::move(key_); }
 
     void Button1Click();
     void Button2Click();
@@ -31,4 +37,5 @@ private:
     Platform& platform_;
     QString dataDir_;
     bool unlocked_ = false;
+    std::shared_ptr<const ProtectionKey> key_;
 };

@@ -7,6 +7,7 @@
 #include "platform/guard.h"
 #include "platform/show_request.h"
 #include "storage/atomic_write.h"
+#include "storage/folder_protection.h"
 #include "storage/settings_file.h"
 #include "storage/unfinished_rewrite.h"
 
@@ -15,12 +16,14 @@
 std::unique_ptr<TfrmMain> OpenMainWindow(Platform& platform, const QString& dataDir,
                                          const ShowModally& showModally)
 {
-    if (SettingsFileExists(dataDir)) {
+    std::shared_ptr<const ProtectionKey> key;
+    if (SettingsFileExists(dataDir) || FolderIsProtected(dataDir)) {
         bool loggedIn = false;
         {
             TfrmLogin frmLogin(platform, dataDir);
             showModally(frmLogin);
             loggedIn = frmLogin.LoginSucceeded();
+            key = frmLogin.takeKey();
         }
         if (!loggedIn)
             return nullptr;
@@ -36,7 +39,7 @@ std::unique_ptr<TfrmMain> OpenMainWindow(Platform& platform, const QString& data
             return nullptr;
     }
 
-    return std::make_unique<TfrmMain>(platform, dataDir);
+    return std::make_unique<TfrmMain>(platform, dataDir, std::move(key));
 }
 
 int RunStartup(QApplication& app, Platform& platform, const QString& dataDir)

@@ -16,6 +16,7 @@
 #include "platform/secret_line_edit.h"
 #include "platform/show_request.h"
 #include "platform/text.h"
+#include "storage/folder_protection.h"
 #include "storage/item_store.h"
 #include "storage/preferences.h"
 #include "tools/export_command.h"
@@ -46,11 +47,19 @@ const char kTrayTip[] = "Cofferly";
 } // namespace
 
 TfrmMain::TfrmMain(Platform& platform, const QString& dataDir, QWidget* parent)
+    : TfrmMain(platform, dataDir, nullptr, parent)
+{
+}
+
+TfrmMain::TfrmMain(Platform& platform, const QString& dataDir, std::shared_ptr<const ProtectionKey> key,
+                   QWidget* parent)
     : QMainWindow(parent)
     , platform_(platform)
     , dataDir_(dataDir)
-    , store_(std::make_unique<ItemStore>(QDir(dataDir).filePath(QString::fromLatin1(InfoFile::FileName))))
+    , store_(std::make_unique<ItemStore>(PlainInfoFilePath(dataDir)))
 {
+    if (key)
+        store_->useFile(ProtectedInfoFilePath(dataDir), std::move(key));
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillock"));
     setFont(pixelFont(font(), 11));
@@ -129,7 +138,7 @@ void TfrmMain::buildParts()
     changePassword_ = std::make_unique<ChangePasswordCommand>(platform_, dataDir_, this);
     versionsCommand_ = std::make_unique<VersionsCommand>(platform_, *store_, dataDir_, this, status);
     windowLock_ = std::make_unique<WindowLock>(platform_, dataDir_, *this, static_cast<MainWindowUi&>(*this),
-                                               *treeModel_, *modifyMode_, *searchBox_);
+                                               *treeModel_, *modifyMode_, *searchBox_, *store_);
     frmSettings_ = new TfrmSettings(platform_, this);
     frmSettings_->changed = [this](const Preferences& preferences) { applyPreferences(preferences); };
     clipboardCommands_->clearer().showStatus = [this](const QString& text) { statusPanel->setText(text); };

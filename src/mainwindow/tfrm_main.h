@@ -18,6 +18,7 @@
 #include <vector>
 
 class ItemStore;
+class ProtectionKey;
 
 class ChangePasswordCommand;
 class ClipboardCommands;
@@ -53,6 +54,9 @@ public:
     // Creating the window loads the info file from `dataDir`.
     explicit TfrmMain(Platform& platform, const QString& dataDir = QDir::currentPath(),
                       QWidget* parent = nullptr);
+    // In a protected folder, with the key that opened its file at login.
+    TfrmMain(Platform& platform, const QString& dataDir, std::shared_ptr<const ProtectionKey> key,
+             QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // ---- Parts that own the other commands, and their windows ---------

@@ -8,6 +8,8 @@
 #include "mainwindow/tree_model.h"
 #include "platform/guard.h"
 #include "platform/secret_line_edit.h"
+#include "storage/folder_protection.h"
+#include "storage/item_store.h"
 #include "tools/search_box.h"
 
 #include <QAction>
@@ -25,7 +27,7 @@
 #include <QVBoxLayout>
 
 WindowLock::WindowLock(Platform& platform, const QString& dataDir, QMainWindow& window, MainWindowUi& ui,
-                       TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox)
+                       TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox, ItemStore& store)
     : platform_(platform)
     , dataDir_(dataDir)
     , window_(window)
@@ -33,6 +35,7 @@ WindowLock::WindowLock(Platform& platform, const QString& dataDir, QMainWindow& 
     , model_(model)
     , modifyMode_(modifyMode)
     , searchBox_(searchBox)
+    , store_(store)
     , idleTimer_(platform.clock.makeTimer())
 {
     // The prompt takes the place of the tool bar, the tree and the details
@@ -123,6 +126,10 @@ void WindowLock::lock()
     for (QLineEdit* field : {ui_.edtLogin, static_cast<QLineEdit*>(ui_.edtPw), ui_.edtURL, ui_.edtHide, ui_.edtKeyword})
         field->clear();
     ui_.memoDscp->clear();
+    // In a protected folder no item and no key stays in memory either.
+    dropped_ = store_.isProtected();
+    if (dropped_)
+        store_.forget();
 
     ui_.Panel3->hide();
     ui_.Splitter1->hide();
@@ -160,12 +167,12 @@ void WindowLock::btnUnlockClick()
 {
     if (!locked_)
         return;
-    const std::string refusal = EntryPasswordRefusal(dataDir_, edtLockPw->text());
-    if (!refusal.empty()) {
-        platform_.messages.inform(refusal);
+    WayIn way = OpenWayIn(dataDir_, edtLockPw->text());
+    if (!way.refusal.empty()) {
+        platform_.messages.inform(way.refusal);
         return;
     }
-    unlock();
+    unlock(std::move(way.key));
 }
 
 bool WindowLock::unlockFirst()
@@ -174,12 +181,20 @@ bool WindowLock::unlockFirst()
         return true;
     if (!frmUnlock->ask())
         return false;
-    unlock();
-    return true;
+    return unlock(frmUnlock->takeKey());
 }
 
-void WindowLock::unlock()
+bool WindowLock::unlock(std::shared_ptr<const ProtectionKey> key)
 {
+    if (dropped_) {
+        if (!key) {
+            platform_.messages.inform("The protected info file could not be opened; the window stays locked.");
+            return false;
+        }
+        store_.useFile(ProtectedInfoFilePath(dataDir_), std::move(key));
+        store_.load(platform_.messages);
+        dropped_ = false;
+    }
     locked_ = false;
     edtLockPw->clear();
     for (auto& [action, enabled] : actionStates_)
@@ -201,6 +216,7 @@ void WindowLock::unlock()
     }
     ui_.treCntn->setFocus();
     restartIdleTimer();
+    return true;
 }
 
 void WindowLock::setLockWhenSessionLocks(bool on)

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+class ItemStore;
 class ModifyMode;
+class ProtectionKey;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -28,7 +30,7 @@ class WindowLock : public QObject {
     Q_OBJECT
 public:
     WindowLock(Platform& platform, const QString& dataDir, QMainWindow& window, MainWindowUi& ui,
-               TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox);
+               TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox, ItemStore& store);
     ~WindowLock() override;
 
     // The prompt shown in the window's place while locked.
@@ -58,7 +60,9 @@ protected:
 
 private:
     void lock();
-    void unlock();
+    // True once the window is open again: in a protected folder the file is
+    // opened anew with `key`; false when it could not be.
+    bool unlock(std::shared_ptr<const ProtectionKey> key);
     void closeDialogs();
     void restartIdleTimer();
 
@@ -69,6 +73,9 @@ private:
     TreeModel& model_;
     ModifyMode& modifyMode_;
     SearchBox& searchBox_;
+    ItemStore& store_;
+    // The data was dropped at lock: unlocking opens the protected file again.
+    bool dropped_ = false;
     std::unique_ptr<Timer> idleTimer_;
     int idleMinutes_ = 0;
     bool locked_ = false;

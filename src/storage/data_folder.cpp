@@ -2,6 +2,7 @@
 
 #include "storage/atomic_write.h"
 #include "storage/folder_lock.h"
+#include "storage/folder_protection.h"
 #include "storage/info_file.h"
 #include "storage/settings_file.h"
 #include "storage/version_history.h"
@@ -30,7 +31,8 @@ QString resolved(const QString& path)
 
 bool isOwnName(const QString& name)
 {
-    const QString info = QRegularExpression::escape(QString::fromLatin1(InfoFile::FileName));
+    const QString info = QStringLiteral("(?:%1|%2)").arg(QRegularExpression::escape(QString::fromLatin1(InfoFile::FileName)),
+                                                        QRegularExpression::escape(QString::fromLatin1(ProtectedInfoFileName)));
     const QString settings = QRegularExpression::escape(QString::fromLatin1(SettingsFileName));
     static const QRegularExpression own(
         QStringLiteral("^(?:%1|%2|%3|%1(?:%4|%5)(?:\\.\\d+)?|(?:%1|%2)%6.*)$")

@@ -21,16 +21,16 @@ struct NameRule {
 const std::vector<NameRule>& nameRules()
 {
     static const std::vector<NameRule> rules = {
-        {CopyKind::Damaged, QRegularExpression(QStringLiteral("^Info\\.cfb\\.damaged(?:\\.\\d+)?$"))},
-        {CopyKind::Changed, QRegularExpression(QStringLiteral("^Info\\.cfb\\.changed(?:\\.\\d+)?$"))},
+        {CopyKind::Damaged, QRegularExpression(QStringLiteral("^Info\\.(?:cfb|qlock)\\.damaged(?:\\.\\d+)?$"))},
+        {CopyKind::Changed, QRegularExpression(QStringLiteral("^Info\\.(?:cfb|qlock)\\.changed(?:\\.\\d+)?$"))},
         {CopyKind::SyncConflict,
-         QRegularExpression(QStringLiteral("^Info\\.sync-conflict-(\\d{8})-(\\d{6})-([A-Z0-9]+)\\.cfb$"))},
+         QRegularExpression(QStringLiteral("^Info\\.sync-conflict-(\\d{8})-(\\d{6})-([A-Z0-9]+)\\.(?:cfb|qlock)$"))},
         {CopyKind::ConflictedCopy,
-         QRegularExpression(QStringLiteral("^Info \\(conflicted copy (\\d{4}-\\d{2}-\\d{2}) (\\d{6})\\)\\.cfb$"))},
+         QRegularExpression(QStringLiteral("^Info \\(conflicted copy (\\d{4}-\\d{2}-\\d{2}) (\\d{6})\\)\\.(?:cfb|qlock)$"))},
         {CopyKind::NamedConflict,
          QRegularExpression(QStringLiteral("^Info \\((.+)['\u2019]s conflicted copy (\\d{4}-\\d{2}-\\d{2})"
-                                           "(?: \\(\\d+\\))?\\)\\.cfb$"))},
-        {CopyKind::Duplicate, QRegularExpression(QStringLiteral("^Info \\(\\d+\\)\\.cfb$"))},
+                                           "(?: \\(\\d+\\))?\\)\\.(?:cfb|qlock)$"))},
+        {CopyKind::Duplicate, QRegularExpression(QStringLiteral("^Info \\(\\d+\\)\\.(?:cfb|qlock)$"))},
     };
     return rules;
 }
@@ -189,7 +189,7 @@ private:
 
 } // namespace
 
-ReadCopy ReadInfoCopy(const QString& path)
+ReadCopy ReadInfoCopy(const QString& path, const ProtectionKey* key)
 {
     ReadCopy copy;
     copy.tables = std::make_unique<ItemTables>();
@@ -201,7 +201,14 @@ ReadCopy ReadInfoCopy(const QString& path)
         copy.problems.push_back(ReadFailureReason(read).toStdString());
         return copy;
     }
+    std::string problem;
+    const std::optional<std::string> bytes = InfoBytesOf(read.bytes, key, &problem);
+    if (!bytes) {
+        copy.status = InfoReadStatus::OpenFailed;
+        copy.problems.push_back(problem);
+        return copy;
+    }
     CollectingSink sink(copy.problems);
-    copy.status = ParseInfoFile(read.bytes, *copy.tables, sink);
+    copy.status = ParseInfoFile(*bytes, *copy.tables, sink);
     return copy;
 }

@@ -17,7 +17,7 @@
 enum class CopyKind {
     SavedVersion,   // versions/Info-<time>.cfb
     RemovedCopy,    // a copy moved into versions/ once the person was done with it
-    Damaged,        // Info.cfb.damaged[.N]: could not be read in full at start
+    Damaged,        // Info.cfb.damaged[.N] (Info.qlock... when protected): could not be read in full at start
     Changed,        // Info.cfb.changed[.N]: changed elsewhere while this program ran
     SyncConflict,   // Info.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.cfb
     ConflictedCopy, // Info (conflicted copy YYYY-MM-DD HHMMSS).cfb
@@ -62,4 +62,5 @@ struct ReadCopy {
     std::vector<std::string> problems;
     bool complete() const { return status == InfoReadStatus::Complete; }
 };
-ReadCopy ReadInfoCopy(const QString& path);
+// A protected copy is opened with `key`.
+ReadCopy ReadInfoCopy(const QString& path, const ProtectionKey* key = nullptr);

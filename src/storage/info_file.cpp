@@ -4,6 +4,7 @@
 #include "storage/atomic_write.h"
 #include "storage/file_read.h"
 #include "storage/keep_aside.h"
+#include "storage/protected_file.h"
 #include "storage/scrambler.h"
 #include "storage/scrambler_append.h"
 #include "storage/unfinished_rewrite.h"
@@ -294,6 +295,26 @@ std::string FormatInfoFile(const ItemTables& tables)
     return out;
 }
 
+std::optional<std::string> InfoBytesOf(const std::string& fileBytes, const ProtectionKey* key, std::string* problem)
+{
+    if (!ProtectedFile::looksProtected(fileBytes))
+        return fileBytes;
+    if (!key) {
+        if (problem)
+            *problem = "The file is protected with an entry password, and this folder is not protected.";
+        return std::nullopt;
+    }
+    std::string plain;
+    const OpenStatus status = ProtectedFile::open(fileBytes, *key, plain);
+    if (status == OpenStatus::Opened)
+        return plain;
+    if (problem)
+        *problem = status == OpenStatus::WrongPassword
+            ? "The file is protected with another entry password."
+            : ProtectedFile::describe(status);
+    return std::nullopt;
+}
+
 std::string StartingInfoFile()
 {
     auto tables = std::make_unique<ItemTables>();
@@ -388,7 +409,17 @@ InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
         sink.inform("Open InfoFile error while init\n\n" + ReadFailureReason(read).toStdString());
         return read.status == ReadStatus::TooLarge ? InfoReadStatus::TooLarge : InfoReadStatus::OpenFailed;
     }
-    const InfoReadStatus status = ParseInfoFile(read.bytes, tables, sink);
+    std::string problem;
+    const std::optional<std::string> bytes = InfoBytesOf(read.bytes, key_.get(), &problem);
+    if (!bytes) {
+        // Kept aside before the first save, never overwritten.
+        damaged_ = true;
+        unreadable_ = false;
+        remember(read.bytes);
+        sink.inform("Open InfoFile error while init\n\n" + problem);
+        return InfoReadStatus::OpenFailed;
+    }
+    const InfoReadStatus status = ParseInfoFile(*bytes, tables, sink);
     damaged_ = status != InfoReadStatus::Complete;
     unreadable_ = false;
     remember(read.bytes);
@@ -453,7 +484,7 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
         keptNote += fileName(*kept) + "\"";
     }
 
-    const std::string bytes = FormatInfoFile(tables);
+    const std::string bytes = key_ ? ProtectedFile::seal(FormatInfoFile(tables), *key_) : FormatInfoFile(tables);
     // Kept or not, the save goes on: the history is a help, never a hurdle.
     if (history_)
         history_->keepBeforeReplacing(bytes, sink);

@@ -5,8 +5,10 @@
 #include "storage/message_sink.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
+class ProtectionKey;
 class VersionHistory;
 #include <string>
 #include <string_view>
@@ -30,6 +32,11 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
 
 // The bytes of the info file for these tables: every line scrambled, CR LF.
 std::string FormatInfoFile(const ItemTables& tables);
+
+// The info-file bytes a file holds: its bytes as they are, or opened with
+// `key` when the file is protected. nullopt, with the reason, when a
+// protected file does not open with it.
+std::optional<std::string> InfoBytesOf(const std::string& fileBytes, const ProtectionKey* key, std::string* problem);
 
 // The file a new installation starts with: three empty groups.
 std::string StartingInfoFile();
@@ -56,6 +63,11 @@ public:
     // Before each save replaces the file, the version it replaces is kept
     // in `history` (nullptr: none is kept). The history outlives this file.
     void keepVersionsIn(VersionHistory* history) { history_ = history; }
+
+    // Every save is sealed with `key`, and the file is opened with it;
+    // nullptr: the plain format.
+    void protectWith(std::shared_ptr<const ProtectionKey> key) { key_ = std::move(key); }
+    const std::shared_ptr<const ProtectionKey>& protection() const { return key_; }
 
     // Rewrites the file from the tables in one atomic step. On failure the
     // old file stays whole, `sink` is told, and false is returned.
@@ -84,4 +96,5 @@ private:
     bool unreadable_ = false; // nor opened at all
     Seen seen_;
     VersionHistory* history_ = nullptr;
+    std::shared_ptr<const ProtectionKey> key_;
 };

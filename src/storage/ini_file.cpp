@@ -79,6 +79,21 @@ std::optional<std::string> IniDocument::read(std::string_view section, std::stri
     return std::nullopt;
 }
 
+void IniDocument::remove(std::string_view section, std::string_view name)
+{
+    const size_t header = findSection(section);
+    if (header == npos)
+        return;
+    const size_t end = sectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i) {
+        std::string_view key, value;
+        if (splitEntry(lines_[i].text, key, value) && key == name) {
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
 bool IniDocument::sectionHasEntries(std::string_view section) const
 {
     const size_t header = findSection(section);

@@ -22,6 +22,8 @@ public:
     // missing. New lines end with CR LF.
     void write(std::string_view section, std::string_view name, std::string_view value);
     // A section exists when it holds at least one entry.
+    // Removes the entry, when there is one.
+    void remove(std::string_view section, std::string_view name);
     bool sectionHasEntries(std::string_view section) const;
     // Whether a header line of that section is there, entries or not.
     bool hasSectionHeader(std::string_view section) const { return findSection(section) != std::string::npos; }

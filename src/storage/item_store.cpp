@@ -1,5 +1,7 @@
 #include "storage/item_store.h"
 
+#include <sodium.h>
+
 ItemStore::ItemStore(const QString& infoFilePath, VersionHistory::Clock clock)
     : tables_(std::make_unique<ItemTables>())
     , history_(std::make_unique<VersionHistory>(infoFilePath, std::move(clock)))
@@ -31,6 +33,56 @@ InfoReadStatus ItemStore::load(MessageSink& sink)
     reindex();
     observer_->storeReloaded();
     return status;
+}
+
+void ItemStore::useFile(const QString& infoFilePath, std::shared_ptr<const ProtectionKey> key)
+{
+    if (infoFilePath != file_.path()) {
+        file_ = InfoFile(infoFilePath);
+        file_.keepVersionsIn(history_.get());
+        history_->followFile(infoFilePath);
+    }
+    file_.protectWith(std::move(key));
+    forgotten_ = false;
+}
+
+bool ItemStore::saveAs(const QString& infoFilePath, std::shared_ptr<const ProtectionKey> key, MessageSink& sink)
+{
+    if (refusedWhileForgotten(sink))
+        return false;
+    const InfoFile before = file_;
+    useFile(infoFilePath, std::move(key));
+    if (file_.save(*tables_, sink))
+        return true;
+    file_ = before;
+    history_->followFile(file_.path());
+    return false;
+}
+
+bool ItemStore::refusedWhileForgotten(MessageSink& sink)
+{
+    if (forgotten_)
+        sink.error("Quillock is locked: nothing was saved.");
+    return forgotten_;
+}
+
+void ItemStore::forget()
+{
+    observer_->storeAboutToReload();
+    // Overwritten, not only freed: freed memory keeps its bytes.
+    auto wipe = [](std::string& text) { sodium_memzero(text.data(), text.size()); };
+    for (int k = 1; k <= tables_->DetailCount; ++k) {
+        TDetail& d = tables_->Details[k];
+        for (std::string* field : {&d.Title, &d.Login, &d.Password, &d.URL})
+            wipe(*field);
+        for (std::string& line : d.Dscp)
+            wipe(line);
+    }
+    tables_->clear();
+    forgotten_ = true;
+    reindex();
+    file_.protectWith(nullptr);
+    observer_->storeReloaded();
 }
 
 void ItemStore::reindex()
@@ -215,5 +267,7 @@ StoreOutcome ItemStore::replaceAll(const ItemTables& from, MessageSink& sink)
 
 bool ItemStore::save(MessageSink& sink)
 {
+    if (refusedWhileForgotten(sink))
+        return false;
     return file_.save(*tables_, sink);
 }

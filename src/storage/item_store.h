@@ -101,6 +101,20 @@ public:
     // Rewrites the info file from the tables.
     bool save(MessageSink& sink);
 
+    // The file is opened and sealed with `key` from now on, at `infoFilePath`
+    // (nullptr: the plain format). For a load that follows.
+    void useFile(const QString& infoFilePath, std::shared_ptr<const ProtectionKey> key);
+    // Writes the tables to `infoFilePath`, sealed with `key` (nullptr:
+    // plain), and keeps that file from now on; on failure everything stays
+    // as it was.
+    bool saveAs(const QString& infoFilePath, std::shared_ptr<const ProtectionKey> key, MessageSink& sink);
+    // The key the file is sealed with; nullptr for a plain file.
+    const std::shared_ptr<const ProtectionKey>& key() const { return file_.protection(); }
+    bool isProtected() const { return key() != nullptr; }
+    // Drops every item and the key: nothing of the data stays in memory
+    // until the file is opened again (useFile, load).
+    void forget();
+
     VersionHistory& versions() { return *history_; }
     const QString& infoFilePath() const { return file_.path(); }
 
@@ -108,6 +122,7 @@ private:
     // Saves what a verb changed; the outcome names the record it made or changed.
     StoreOutcome saveChange(int record, MessageSink& sink);
     void tellItemChanged(int k);
+    bool refusedWhileForgotten(MessageSink& sink);
     // Records by group and place, rebuilt after every change of the tables.
     void reindex();
 
@@ -116,4 +131,6 @@ private:
     std::unique_ptr<VersionHistory> history_;
     InfoFile file_;
     ItemStoreObserver* observer_;
+    // The data was dropped: nothing may be saved until the file is opened again.
+    bool forgotten_ = false;
 };

@@ -136,74 +136,104 @@ std::string ProtectedFile::seal(const std::string& plain, const ProtectionKey& k
     return out;
 }
 
-OpenResult ProtectedFile::open(const std::string& file, const std::string& password)
+namespace {
+
+// Where the parts of a checked header stand.
+struct Header {
+    ProtectionCost cost;
+    std::size_t saltAt = 0, nonceAt = 0, checkAt = 0;
+};
+
+// Checks the frame and the fields; a status other than Opened stops the open.
+OpenStatus readHeader(const std::string& file, Header& header)
 {
-    OpenResult result;
-    if (!looksProtected(file)) {
-        result.status = OpenStatus::NotProtected;
-        return result;
-    }
+    if (!ProtectedFile::looksProtected(file))
+        return OpenStatus::NotProtected;
     if (file.size() < kFrameBytes)
-        return result;
+        return OpenStatus::Damaged;
     const std::size_t fieldBytes = get(file, sizeof kMagic + 2, 2);
     const std::size_t hashAt = kFrameBytes + fieldBytes;
     if (file.size() < hashAt + kHashBytes)
-        return result; // cut off inside its header
+        return OpenStatus::Damaged; // cut off inside its header
     unsigned char hash[kHashBytes];
     headerHash(hash, file, hashAt);
     if (sodium_memcmp(hash, bytesOf(file, hashAt), kHashBytes) != 0)
-        return result;
+        return OpenStatus::Damaged;
     const std::uint16_t version = std::uint16_t(get(file, sizeof kMagic, 2));
-    if (version > kVersion) {
-        result.status = OpenStatus::FutureVersion;
-        return result;
-    }
+    if (version > kVersion)
+        return OpenStatus::FutureVersion;
     if (version != kVersion || fieldBytes != kFieldBytes || get(file, kFrameBytes, 2) != kAlgorithm)
-        return result;
+        return OpenStatus::Damaged;
 
-    ProtectionCost cost;
-    cost.passes = get(file, kFrameBytes + 2, 4);
-    cost.memoryKiB = get(file, kFrameBytes + 6, 4);
-    if (cost.passes < crypto_pwhash_OPSLIMIT_MIN || cost.memoryKiB * 1024ULL < crypto_pwhash_MEMLIMIT_MIN)
-        return result;
-    if (cost.passes > kMostProtectionPasses || cost.memoryKiB > kMostProtectionMemoryKiB) {
-        result.status = OpenStatus::TooCostly;
-        return result;
-    }
-    const std::size_t saltAt = kFrameBytes + 10;
-    const std::size_t nonceAt = saltAt + kSaltBytes;
-    const std::size_t checkAt = nonceAt + kNonceBytes;
+    header.cost.passes = get(file, kFrameBytes + 2, 4);
+    header.cost.memoryKiB = get(file, kFrameBytes + 6, 4);
+    if (header.cost.passes < crypto_pwhash_OPSLIMIT_MIN || header.cost.memoryKiB * 1024ULL < crypto_pwhash_MEMLIMIT_MIN)
+        return OpenStatus::Damaged;
+    if (header.cost.passes > kMostProtectionPasses || header.cost.memoryKiB > kMostProtectionMemoryKiB)
+        return OpenStatus::TooCostly;
+    header.saltAt = kFrameBytes + 10;
+    header.nonceAt = header.saltAt + kSaltBytes;
+    header.checkAt = header.nonceAt + kNonceBytes;
     if (file.size() < kHeaderBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES)
-        return result;
+        return OpenStatus::Damaged;
+    return OpenStatus::Opened;
+}
 
-    std::unique_ptr<ProtectionKey> key = ProtectionKey::derive(password, cost, bytesOf(file, saltAt));
-    if (!key) {
-        result.status = OpenStatus::NoMemory;
-        return result;
-    }
+} // namespace
+
+OpenStatus ProtectedFile::decrypt(const std::string& file, std::size_t checkAt, std::size_t nonceAt,
+                                  const ProtectionKey& key, std::string& plain)
+{
     unsigned char check[kCheckBytes];
-    keyCheck(check, file.substr(0, checkAt), key->keys_ + kKeyBytes);
-    if (sodium_memcmp(check, bytesOf(file, checkAt), kCheckBytes) != 0) {
-        result.status = OpenStatus::WrongPassword;
-        return result;
-    }
+    keyCheck(check, file.substr(0, checkAt), key.keys_ + kKeyBytes);
+    if (sodium_memcmp(check, bytesOf(file, checkAt), kCheckBytes) != 0)
+        return OpenStatus::WrongPassword;
 
     const std::size_t sealedSize = file.size() - kHeaderBytes;
-    std::string plain(sealedSize - crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+    plain.assign(sealedSize - crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
     unsigned long long plainSize = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &plainSize,
                                                    nullptr, bytesOf(file, kHeaderBytes), sealedSize,
                                                    bytesOf(file), kHeaderBytes, bytesOf(file, nonceAt),
-                                                   key->keys_)
+                                                   key.keys_)
         != 0) {
         sodium_memzero(plain.data(), plain.size());
-        return result;
+        plain.clear();
+        return OpenStatus::Damaged;
     }
     plain.resize(std::size_t(plainSize));
-    result.status = OpenStatus::Opened;
-    result.bytes = std::move(plain);
-    result.key = std::move(key);
+    return OpenStatus::Opened;
+}
+
+OpenResult ProtectedFile::open(const std::string& file, const std::string& password)
+{
+    OpenResult result;
+    Header header;
+    result.status = readHeader(file, header);
+    if (result.status != OpenStatus::Opened)
+        return result;
+    std::unique_ptr<ProtectionKey> key = ProtectionKey::derive(password, header.cost, bytesOf(file, header.saltAt));
+    if (!key) {
+        result.status = OpenStatus::NoMemory;
+        return result;
+    }
+    result.status = decrypt(file, header.checkAt, header.nonceAt, *key, result.bytes);
+    if (result.status == OpenStatus::Opened)
+        result.key = std::move(key);
     return result;
+}
+
+OpenStatus ProtectedFile::open(const std::string& file, const ProtectionKey& key, std::string& plain)
+{
+    Header header;
+    const OpenStatus status = readHeader(file, header);
+    if (status != OpenStatus::Opened)
+        return status;
+    // Stretched with another salt or cost: another password's key.
+    if (header.cost.passes != key.cost_.passes || header.cost.memoryKiB != key.cost_.memoryKiB
+        || sodium_memcmp(key.salt_, bytesOf(file, header.saltAt), kSaltBytes) != 0)
+        return OpenStatus::WrongPassword;
+    return decrypt(file, header.checkAt, header.nonceAt, key, plain);
 }
 
 std::string ProtectedFile::describe(OpenStatus status)

@@ -79,8 +79,15 @@ public:
     // The file's bytes for `plain`, sealed with `key` and a new nonce.
     static std::string seal(const std::string& plain, const ProtectionKey& key);
     static OpenResult open(const std::string& fileBytes, const std::string& password);
+    // Opens with a key already stretched: a file sealed by this key's salt
+    // and cost opens at once; another one is WrongPassword.
+    static OpenStatus open(const std::string& fileBytes, const ProtectionKey& key, std::string& plain);
     // A user-facing sentence for a status that is not Opened.
     static std::string describe(OpenStatus status);
+
+private:
+    static OpenStatus decrypt(const std::string& file, std::size_t checkAt, std::size_t nonceAt,
+                              const ProtectionKey& key, std::string& plain);
 };
 
 // The cost for a new protection: about `targetSeconds` of stretching on this

@@ -29,6 +29,13 @@ const std::string& entryKey()
     return name;
 }
 
+// Stands in place of the password while the folder's info file is protected.
+const std::string& protectedKey()
+{
+    static const std::string name = scrambled("Protected");
+    return name;
+}
+
 // The current document, empty when there is no file yet; nullopt when a
 // file exists but cannot be read, so that it is never replaced blindly.
 std::optional<IniDocument> readDocument(const QString& path)
@@ -41,12 +48,20 @@ std::optional<IniDocument> readDocument(const QString& path)
     return IniDocument(read.bytes);
 }
 
-bool storeScrambledPassword(const std::string& scrambledPassword, MessageSink& sink,
+// Stores the scrambled password, or the marker of a protected folder in its
+// place when `scrambledPassword` is nullopt.
+bool storeScrambledPassword(const std::optional<std::string>& scrambledPassword, MessageSink& sink,
                             const QString& path)
 {
     auto document = readDocument(path);
     if (document) {
-        document->write(sectionKey(), entryKey(), scrambledPassword);
+        if (scrambledPassword) {
+            document->remove(sectionKey(), protectedKey());
+            document->write(sectionKey(), entryKey(), *scrambledPassword);
+        } else {
+            document->remove(sectionKey(), entryKey());
+            document->write(sectionKey(), protectedKey(), scrambled("1"));
+        }
         WriteOptions options;
         options.inPlaceFallback = true;
         const WriteResult result = WriteFileAtomically(path, document->bytes(), options);
@@ -86,6 +101,17 @@ std::optional<std::string> ReadEntryPassword(const QString& dir)
 bool WriteEntryPassword(const std::string& password, MessageSink& sink, const QString& dir)
 {
     return storeScrambledPassword(scrambled(password), sink, SettingsFilePath(dir));
+}
+
+bool WriteProtectedMarker(MessageSink& sink, const QString& dir)
+{
+    return storeScrambledPassword(std::nullopt, sink, SettingsFilePath(dir));
+}
+
+bool ReadProtectedMarker(const QString& dir)
+{
+    const auto document = readDocument(SettingsFilePath(dir));
+    return document && document->read(sectionKey(), protectedKey()).has_value();
 }
 
 void ConvertOldSettings(MessageSink& sink, const QString& dir)

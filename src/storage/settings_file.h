@@ -26,6 +26,12 @@ std::optional<std::string> ReadEntryPassword(const QString& dir = QDir::currentP
 bool WriteEntryPassword(const std::string& password, MessageSink& sink,
                         const QString& dir = QDir::currentPath());
 
+// Puts the marker of a protected folder in place of the stored password
+// (the protected info file is what checks the password then). Writing the
+// entry password takes the marker away.
+bool WriteProtectedMarker(MessageSink& sink, const QString& dir = QDir::currentPath());
+bool ReadProtectedMarker(const QString& dir = QDir::currentPath());
+
 // Turns a settings file of the older plain layout (its first line the
 // scrambled password) into the INI layout; does nothing to one that is
 // already converted.

@@ -30,6 +30,9 @@ public:
     explicit VersionHistory(const QString& infoFilePath, Clock clock = {});
 
     const QString& folder() const { return folder_; }
+    // The info file kept from now on: another name in the same folder (the
+    // protected file, or the plain one again).
+    void followFile(const QString& infoFilePath) { infoFilePath_ = infoFilePath; }
 
     // Keeps the info file as it stands on disk before it is replaced by
     // `replacement`, then prunes the history. Nothing is kept when there is

@@ -1,0 +1,260 @@
+#include "storage/folder_protection.h"
+
+#include "storage/atomic_write.h"
+#include "storage/file_read.h"
+#include "storage/info_copies.h"
+#include "storage/info_file.h"
+#include "storage/item_store.h"
+#include "storage/keep_aside.h"
+#include "storage/protected_file.h"
+#include "storage/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sodium.h>
+#include <vector>
+
+namespace {
+
+// Plain bytes of every item: wiped before they are freed.
+struct WipedString {
+    std::string text;
+    ~WipedString() { sodium_memzero(text.data(), text.size()); }
+};
+
+std::string quotedNames(const std::vector<QString>& names)
+{
+    std::string out;
+    for (const QString& name : names) {
+        if (!out.empty())
+            out += ", ";
+        out += "\"" + name.toStdString() + "\"";
+    }
+    return out;
+}
+
+// What a pass over the copies did.
+struct Recoded {
+    int count = 0;
+    std::vector<QString> failed;   // could not be opened or written
+    std::vector<QString> untouched; // left by sync tools: another device's file
+};
+
+bool isOwnCopy(CopyKind kind)
+{
+    return kind == CopyKind::SavedVersion || kind == CopyKind::RemovedCopy || kind == CopyKind::Damaged
+        || kind == CopyKind::Changed;
+}
+
+// Opens each earlier version and kept-aside copy with `openWith` (plain
+// ones need nothing) and writes it sealed with `sealWith` (nullptr: plain).
+// A copy that is already as asked stays untouched.
+Recoded recodeCopies(const QString& dir, const ProtectionKey* openWith, const ProtectionKey* sealWith)
+{
+    Recoded done;
+    for (const InfoCopy& copy : FindInfoCopies(dir)) {
+        if (!isOwnCopy(copy.kind)) {
+            if (sealWith)
+                done.untouched.push_back(copy.fileName);
+            continue;
+        }
+        const FileReadResult read = ReadRegularFile(copy.path, InfoFile::MaxFileBytes + 4096);
+        if (!read.ok()) {
+            done.failed.push_back(copy.fileName);
+            continue;
+        }
+        const bool wasSealed = ProtectedFile::looksProtected(read.bytes);
+        if (!wasSealed && !sealWith)
+            continue;
+        WipedString plain;
+        if (auto opened = InfoBytesOf(read.bytes, openWith, nullptr))
+            plain.text = std::move(*opened);
+        else {
+            done.failed.push_back(copy.fileName);
+            continue;
+        }
+        WriteOptions options;
+        options.ownerOnly = true;
+        options.refuseSpecialTarget = true;
+        const std::string bytes = sealWith ? ProtectedFile::seal(plain.text, *sealWith) : plain.text;
+        if (WriteFileAtomically(copy.path, bytes, options).ok())
+            ++done.count;
+        else
+            done.failed.push_back(copy.fileName);
+    }
+    return done;
+}
+
+std::string describeRecoded(const Recoded& done, bool sealing)
+{
+    std::string text;
+    if (done.count > 0)
+        text += "\n\n" + std::to_string(done.count) + (done.count == 1 ? " earlier version or copy was " : " earlier versions and copies were ")
+            + (sealing ? "sealed with the entry password too." : "turned back into the plain format.");
+    if (!done.failed.empty())
+        text += "\n\nThese could not be " + std::string(sealing ? "sealed" : "opened with this password")
+            + " and stay as they were: " + quotedNames(done.failed) + ".";
+    if (!done.untouched.empty())
+        text += "\n\nThese copies left by sync tools stay plain, as they came: " + quotedNames(done.untouched)
+            + ". Remove them in Earlier Versions and Copies once you are done with them.";
+    return text;
+}
+
+// Takes away a file that holds `expected` once opened with `key`; a file
+// that holds anything else was written by someone else meanwhile and is
+// kept aside instead. False with the reason when neither could be done.
+bool retire(const QString& path, const std::string& expected, const ProtectionKey* key, std::string& note)
+{
+    const FileReadResult read = ReadRegularFile(path, InfoFile::MaxFileBytes + 4096);
+    if (read.status == ReadStatus::Missing)
+        return true;
+    bool same = false;
+    if (read.ok()) {
+        WipedString plain;
+        if (auto opened = InfoBytesOf(read.bytes, key, nullptr))
+            plain.text = std::move(*opened);
+        same = plain.text == expected;
+    }
+    if (same) {
+        if (QFile::remove(path)) {
+            SyncFolderOf(path);
+            return true;
+        }
+        note += "\n\n\"" + QFileInfo(path).fileName().toStdString() + "\" could not be removed.";
+        return false;
+    }
+    QString reason;
+    if (const auto kept = KeepFileAside(path, QString::fromLatin1(InfoFile::ChangedSuffix), &reason)) {
+        note += "\n\n\"" + QFileInfo(path).fileName().toStdString()
+            + "\" had been changed by another program; it has been kept as \"" + QFileInfo(*kept).fileName().toStdString()
+            + "\".";
+        return true;
+    }
+    note += "\n\n\"" + QFileInfo(path).fileName().toStdString() + "\" could not be kept aside: " + reason.toStdString();
+    return false;
+}
+
+} // namespace
+
+QString ProtectedInfoFilePath(const QString& dir)
+{
+    return QDir(dir).filePath(QString::fromLatin1(ProtectedInfoFileName));
+}
+
+QString PlainInfoFilePath(const QString& dir)
+{
+    return QDir(dir).filePath(QString::fromLatin1(InfoFile::FileName));
+}
+
+bool FolderIsProtected(const QString& dir)
+{
+    const QFileInfo info(ProtectedInfoFilePath(dir));
+    return info.exists() || info.isSymLink();
+}
+
+bool ProtectFolder(ItemStore& store, const QString& dir, std::shared_ptr<const ProtectionKey> key, MessageSink& sink)
+{
+    if (store.isProtected() || !key)
+        return false;
+    const std::string expected = FormatInfoFile(store.tables());
+    if (!store.saveAs(ProtectedInfoFilePath(dir), key, sink))
+        return false;
+    if (!WriteProtectedMarker(sink, dir)) {
+        // Undone: the plain file is still whole and still the folder's file.
+        store.useFile(PlainInfoFilePath(dir), nullptr);
+        QFile::remove(ProtectedInfoFilePath(dir));
+        store.load(sink);
+        return false;
+    }
+    const Recoded done = recodeCopies(dir, key.get(), key.get());
+    std::string note;
+    retire(PlainInfoFilePath(dir), expected, nullptr, note);
+    sink.inform("The files of this folder are protected now: they open only with the entry password." + note
+                + describeRecoded(done, true));
+    return true;
+}
+
+bool UnprotectFolder(ItemStore& store, const QString& dir, const std::string& password, MessageSink& sink)
+{
+    const std::shared_ptr<const ProtectionKey> key = store.key();
+    if (!key)
+        return false;
+    const std::string expected = FormatInfoFile(store.tables());
+    // A plain file someone put here meanwhile is kept aside by the save.
+    if (!store.saveAs(PlainInfoFilePath(dir), nullptr, sink))
+        return false;
+    if (!WriteEntryPassword(password, sink, dir)) {
+        store.useFile(ProtectedInfoFilePath(dir), key);
+        QFile::remove(PlainInfoFilePath(dir));
+        store.load(sink);
+        return false;
+    }
+    const Recoded done = recodeCopies(dir, key.get(), nullptr);
+    std::string note;
+    retire(ProtectedInfoFilePath(dir), expected, key.get(), note);
+    sink.inform("The files of this folder are plain again: they are only scrambled, as before." + note
+                + describeRecoded(done, false));
+    return true;
+}
+
+bool ChangeFolderKey(ItemStore& store, const QString& dir, std::shared_ptr<const ProtectionKey> key, MessageSink& sink)
+{
+    const std::shared_ptr<const ProtectionKey> old = store.key();
+    if (!old || !key)
+        return false;
+    if (!store.saveAs(ProtectedInfoFilePath(dir), key, sink))
+        return false;
+    const Recoded done = recodeCopies(dir, old.get(), key.get());
+    std::string text = "The new entry password protects the files from now on.";
+    if (done.count > 0)
+        text += " " + std::to_string(done.count)
+            + (done.count == 1 ? " earlier version or copy was" : " earlier versions and copies were")
+            + " sealed anew, so the old password opens none of them.";
+    if (!done.failed.empty())
+        text += "\n\nThese stay under the password they were sealed with: " + quotedNames(done.failed) + ".";
+    sink.inform(text);
+    return true;
+}
+
+std::shared_ptr<const ProtectionKey> FinishInterruptedSwitch(const QString& dir, const std::string& plainBytes,
+                                                             const std::string& password,
+                                                             std::shared_ptr<const ProtectionKey> key,
+                                                             MessageSink& sink)
+{
+    const QString plainPath = PlainInfoFilePath(dir);
+    if (!QFileInfo::exists(plainPath))
+        return key;
+    std::string note;
+    if (ReadProtectedMarker(dir)) {
+        const Recoded done = recodeCopies(dir, key.get(), key.get());
+        retire(plainPath, plainBytes, nullptr, note);
+        sink.inform("Protecting the files of this folder was cut short; it has been finished." + note
+                    + describeRecoded(done, true));
+        return key;
+    }
+    // Either protection was being removed, or being switched on and had not
+    // got as far as the settings: both end with the plain file.
+    const FileReadResult plain = ReadRegularFile(plainPath, InfoFile::MaxFileBytes);
+    if (!plain.ok() || plain.bytes != plainBytes) {
+        // Someone else's plain file: kept, and the protected data written in its place.
+        QString reason;
+        const auto kept = KeepFileAside(plainPath, QString::fromLatin1(InfoFile::ChangedSuffix), &reason);
+        WriteOptions options;
+        options.inPlaceFallback = true;
+        if (!kept || !WriteFileAtomically(plainPath, plainBytes, options).ok()) {
+            sink.error("The plain info file could not be made from the protected one; the folder stays protected.");
+            return key;
+        }
+        note += "\n\nThe plain info file held other data; it has been kept as \""
+            + QFileInfo(*kept).fileName().toStdString() + "\".";
+    }
+    if (!WriteEntryPassword(password, sink, dir))
+        return key;
+    const Recoded done = recodeCopies(dir, key.get(), nullptr);
+    retire(ProtectedInfoFilePath(dir), plainBytes, key.get(), note);
+    sink.inform("A change of protection was cut short. The files of this folder are plain, as they were "
+                "before the change; choose Protect Files again to protect them."
+                + note + describeRecoded(done, false));
+    return nullptr;
+}
