@@ -1,11 +1,16 @@
 #include "access/chg_pw_command.h"
 
 #include "access/tfrm_chg_pw.h"
+#include "storage/folder_protection.h"
+#include "storage/item_store.h"
+#include "storage/protected_file.h"
 #include "storage/settings_file.h"
 
-ChangePasswordCommand::ChangePasswordCommand(Platform& platform, const QString& dataDir, QWidget* window)
+ChangePasswordCommand::ChangePasswordCommand(Platform& platform, ItemStore& store, const QString& dataDir,
+                                             QWidget* window)
     : frmChgPw(new TfrmChgPw(platform, window))
     , platform_(platform)
+    , store_(store)
     , dataDir_(dataDir)
 {
 }
@@ -16,6 +21,17 @@ void ChangePasswordCommand::mnuChgPwClick()
     const std::string password = frmChgPw->NewEntryPassword();
     if (password.empty())
         return;
+    if (store_.isProtected()) {
+        // A new salt: nothing sealed with the old key opens with the new one.
+        std::shared_ptr<ProtectionKey> key = ProtectionKey::make(password, store_.key()->cost());
+        if (!key) {
+            platform_.messages.error("The key could not be made: the machine did not give the memory it needs. "
+                                     "The old password stays in force.");
+            return;
+        }
+        ChangeFolderKey(store_, dataDir_, std::move(key), platform_.messages);
+        return;
+    }
     // Takes effect at the next login; a failure is reported by the storage
     // layer, naming the file, and the old password stays in force.
     WriteEntryPassword(password, platform_.messages, dataDir_);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class ItemStore;
 class QWidget;
 class TfrmChgPw;
 
@@ -11,7 +12,8 @@ class TfrmChgPw;
 class ChangePasswordCommand {
 public:
     // The change-password window is made here, once, as a child of `window`.
-    ChangePasswordCommand(Platform& platform, const QString& dataDir, QWidget* window);
+    // In a protected folder the new password seals the store's file anew.
+    ChangePasswordCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window);
 
     void mnuChgPwClick();
 
@@ -19,5 +21,6 @@ public:
 
 private:
     Platform& platform_;
+    ItemStore& store_;
     QString dataDir_;
 };

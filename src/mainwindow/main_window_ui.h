@@ -75,6 +75,9 @@ struct MainWindowUi {
     QAction* mnuChgPw = nullptr;
     QAction* mnuXptPw = nullptr;
     QAction* mnuVersions = nullptr; // "Earlier Versions and Copies"
+    // One of the two shows: the way the folder's files can be switched.
+    QAction* mnuProtect = nullptr;   // "Protect Files..."
+    QAction* mnuUnprotect = nullptr; // "Remove Protection..."
     QAction* mnuPwGen = nullptr;
     QAction* mnuSettings = nullptr;
     QAction* mnuLock = nullptr; // Ctrl+L

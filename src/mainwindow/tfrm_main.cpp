@@ -1,6 +1,7 @@
 #include "mainwindow/tfrm_main.h"
 
 #include "access/chg_pw_command.h"
+#include "access/protect_command.h"
 #include "items/clipboard_commands.h"
 #include "items/item_commands.h"
 #include "items/tfrm_add_item.h"
@@ -135,7 +136,8 @@ void TfrmMain::buildParts()
     searchBox_ = std::make_unique<SearchBox>(
         platform_, *store_, static_cast<SearchView&>(*this), SearchControls{edtKeyword, cboxSearchIn, btnPrev, lblResult, btnNext});
     exportCommand_ = std::make_unique<ExportCommand>(platform_, *store_, dataDir_, this);
-    changePassword_ = std::make_unique<ChangePasswordCommand>(platform_, dataDir_, this);
+    changePassword_ = std::make_unique<ChangePasswordCommand>(platform_, *store_, dataDir_, this);
+    protectCommand_ = std::make_unique<ProtectCommand>(platform_, *store_, dataDir_, this);
     versionsCommand_ = std::make_unique<VersionsCommand>(platform_, *store_, dataDir_, this, status);
     windowLock_ = std::make_unique<WindowLock>(platform_, dataDir_, *this, static_cast<MainWindowUi&>(*this),
                                                *treeModel_, *modifyMode_, *searchBox_, *store_);
@@ -143,6 +145,12 @@ void TfrmMain::buildParts()
     frmSettings_->changed = [this](const Preferences& preferences) { applyPreferences(preferences); };
     clipboardCommands_->clearer().showStatus = [this](const QString& text) { statusPanel->setText(text); };
     applyPreferences(ReadPreferences());
+}
+
+void TfrmMain::showProtectionCommands()
+{
+    mnuProtect->setVisible(!store_->isProtected());
+    mnuUnprotect->setVisible(store_->isProtected());
 }
 
 void TfrmMain::applyPreferences(const Preferences& preferences)
@@ -205,6 +213,11 @@ void TfrmMain::connectHandlers()
         updateCommandStates();
     };
     onClick(mnuVersions, versionsCommand_.get(), &VersionsCommand::mnuVersionsClick);
+    protectCommand_->mayOpen = [this, modify] { return !windowLock_->isLocked() && modify->finishEdit(); };
+    protectCommand_->switched = [this] { showProtectionCommands(); };
+    showProtectionCommands();
+    onClick(mnuProtect, protectCommand_.get(), &ProtectCommand::mnuProtectClick);
+    onClick(mnuUnprotect, protectCommand_.get(), &ProtectCommand::mnuUnprotectClick);
     onClick(mnuPwGen, generatorAndHelp_.get(), &GeneratorAndHelp::mnuPwGenClick);
     onClick(mnuExit, this, &TfrmMain::mnuExitClick);
     onClick(mnuAddGroup, groups, &GroupCommands::mnuAddGroupClick);

@@ -21,6 +21,7 @@ class ItemStore;
 class ProtectionKey;
 
 class ChangePasswordCommand;
+class ProtectCommand;
 class ClipboardCommands;
 class DetailView;
 class ExportCommand;
@@ -69,11 +70,14 @@ public:
     ExportCommand& exportCommand() { return *exportCommand_; }
     GeneratorAndHelp& generatorAndHelp() { return *generatorAndHelp_; }
     ChangePasswordCommand& changePassword() { return *changePassword_; }
+    ProtectCommand& protectCommand() { return *protectCommand_; }
     VersionsCommand& versionsCommand() { return *versionsCommand_; }
     WindowLock& windowLock() { return *windowLock_; }
     TfrmSettings& settings() { return *frmSettings_; }
     // This machine's preferences take effect: the clipboard's delay, the locks.
     void applyPreferences(const Preferences& preferences);
+    // The File menu offers the switch the folder can make.
+    void showProtectionCommands();
 
     // ---- Lifecycle and tray (mainwindow/tfrm_main.cpp) ----------------
     void FormCreate();
@@ -171,6 +175,7 @@ private:
     std::unique_ptr<ExportCommand> exportCommand_;
     std::unique_ptr<GeneratorAndHelp> generatorAndHelp_;
     std::unique_ptr<ChangePasswordCommand> changePassword_;
+    std::unique_ptr<ProtectCommand> protectCommand_;
     std::unique_ptr<VersionsCommand> versionsCommand_;
     TfrmSettings* frmSettings_ = nullptr; // a child of the window
     // Last: it goes first, before the parts it hides and shows again.

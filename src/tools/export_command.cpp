@@ -11,6 +11,10 @@
 
 namespace {
 
+const char kPlainExportQuestion[] =
+    "The files of this folder are protected, but an export is plain text: anyone who gets the exported file "
+    "can read every password in it. Export the passwords as plain text?";
+
 const char kIoErrorMessage[] = "File I/O error.";
 const char kOwnFileMessage[] =
     "File I/O error.\n\nThat file holds Quillock's own data: an export there would replace it. "
@@ -46,6 +50,9 @@ ExportCommand::ExportCommand(Platform& platform, const ItemStore& store, const Q
 
 void ExportCommand::mnuXptPwClick()
 {
+    // In a protected folder the export is the one plain copy of everything.
+    if (store_.isProtected() && !platform_.messages.ask(kPlainExportQuestion))
+        return;
     // The dialog offers the name chosen last time in this run (nothing at
     // the first export).
     const QString chosen = platform_.saveDialog.choose(window_, exportFolder(lastExport_, dataDir_),

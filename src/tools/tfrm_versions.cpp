@@ -152,7 +152,7 @@ void TfrmVersions::lstCopiesChange()
         lblRead->setText(copies_.empty() ? QStringLiteral("There are no earlier versions or copies yet.")
                                          : QString());
     } else {
-        read_ = ReadInfoCopy(copies_[size_t(row)].path);
+        read_ = ReadInfoCopy(copies_[size_t(row)].path, store_.key().get());
         diff_ = CompareTables(*read_.tables, store_.tables());
         QString said;
         if (!read_.complete()) {

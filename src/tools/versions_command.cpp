@@ -97,7 +97,7 @@ void VersionsCommand::lookForCopies()
     }
     if (!first)
         return;
-    const ReadCopy read = ReadInfoCopy(first->path);
+    const ReadCopy read = ReadInfoCopy(first->path, store_.key().get());
     const int differ = CompareTables(*read.tables, store_.tables()).differingItems();
     newest_ = first->fileName;
     QString text = QStringLiteral("Found a copy of the info file: \"%1\" (%2), %3 %4 from the current data%5.")

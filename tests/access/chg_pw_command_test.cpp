@@ -2,6 +2,7 @@
 #include "access/tfrm_chg_pw.h"
 
 #include "access_fixture.h"
+#include "storage/item_store.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,7 +19,8 @@ protected:
         AccessTest::SetUp();
         storePassword("old");
         writeFile(InfoFile::FileName, StartingInfoFile());
-        command = std::make_unique<ChangePasswordCommand>(fake.platform, dir.path(), &host);
+        store = std::make_unique<ItemStore>(dir.filePath(InfoFile::FileName));
+        command = std::make_unique<ChangePasswordCommand>(fake.platform, *store, dir.path(), &host);
         fake.messages.clear();
     }
 
@@ -44,6 +46,7 @@ protected:
     }
 
     QWidget host; // owns the change-password window
+    std::unique_ptr<ItemStore> store;
     std::unique_ptr<ChangePasswordCommand> command;
 };
 

@@ -1,0 +1,66 @@
+#include "access/protect_command.h"
+
+#include "access/tfrm_protect.h"
+#include "storage/folder_protection.h"
+#include "storage/item_store.h"
+#include "storage/protected_file.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+// About half a second of stretching on this machine: long enough to make
+// guessing costly, short enough for a login.
+constexpr double kStretchSeconds = 0.5;
+
+// The stretching takes a moment, and the window cannot answer meanwhile.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+ProtectCommand::ProtectCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window)
+    : frmProtect(new TfrmProtect(platform, dataDir, window))
+    , platform_(platform)
+    , store_(store)
+    , dataDir_(dataDir)
+{
+}
+
+void ProtectCommand::mnuProtectClick()
+{
+    if (store_.isProtected() || (mayOpen && !mayOpen()) || !frmProtect->ask(true))
+        return;
+    bool done = false;
+    {
+        WaitCursor wait;
+        std::shared_ptr<ProtectionKey> key;
+        if (ProtectionAvailable())
+            key = ProtectionKey::make(frmProtect->password(), CalibrateProtectionCost(kStretchSeconds, MeasureProtectionSeconds));
+        frmProtect->forget();
+        if (key)
+            done = ProtectFolder(store_, dataDir_, std::move(key), platform_.messages);
+        else
+            platform_.messages.error("The key could not be made: the machine did not give the memory it needs. "
+                                     "Nothing was changed.");
+    }
+    if (done && switched)
+        switched();
+}
+
+void ProtectCommand::mnuUnprotectClick()
+{
+    if (!store_.isProtected() || (mayOpen && !mayOpen()) || !frmProtect->ask(false))
+        return;
+    bool done = false;
+    {
+        WaitCursor wait;
+        done = UnprotectFolder(store_, dataDir_, frmProtect->password(), platform_.messages);
+        frmProtect->forget();
+    }
+    if (done && switched)
+        switched();
+}
