@@ -78,12 +78,14 @@ TEST_F(Lifecycle, ControlsCarryTheirNamesHintsAndMenuTexts)
     auto texts = [](QMenu* menu) {
         QStringList out;
         for (QAction* a : menu->actions())
-            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (a->isVisible())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
+    // A plain folder offers to protect its files, not to remove a protection.
     EXPECT_EQ(texts(window->mnuFile),
               (QStringList{"Change Entry Password", "Export Passwords", "Earlier Versions and Copies",
-                           "Password Generator", "Settings", "-", "Lock", "Exit"}));
+                           "Protect Files...", "Password Generator", "Settings", "-", "Lock", "Exit"}));
     EXPECT_EQ(texts(window->mnuGroup), (QStringList{"Add Group", "Edit Name", "Delete Group"}));
     EXPECT_EQ(texts(window->mnuHelp), (QStringList{"Manual", "FAQ", "About"}));
     EXPECT_EQ(texts(window->PMenuTree), (QStringList{"Add Group", "Edit Group Name", "Delete Group", "-",

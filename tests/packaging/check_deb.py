@@ -47,7 +47,7 @@ def main(deb):
 
     _, depends = run("dpkg-deb", "--field", deb, "Depends")
     print("Depends:", depends)
-    for needed in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "qt6-qpa-plugins"):
+    for needed in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "qt6-qpa-plugins", "libsodium"):
         if needed not in depends:
             faults.append("Depends does not name " + needed)
     # Without qt6-wayland a Wayland session gets no window at all.
