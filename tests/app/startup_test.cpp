@@ -13,6 +13,10 @@
 #include "tools/tfrm_pw_gen.h"
 
 #include "access/access_fixture.h"
+#include "storage/folder_protection.h"
+#include "storage/protected_file.h"
+#include "storage/settings_file.h"
+#include "support/recording_sink.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -175,6 +179,68 @@ TEST_F(Startup, AFirstRunAfterTheSettingsFileWasLostKeepsTheItems)
     EXPECT_EQ(shown, std::vector<std::string>{"QuillockInitial Setup"});
     EXPECT_EQ(bytesOf(InfoFile::FileName), items);
     EXPECT_EQ(storedPassword(), "new");
+}
+
+// The protected file decides how the start goes: a login against it,
+// whatever the settings file says or whether there is one.
+TEST_F(Startup, AProtectedFolderAsksForItsPasswordWhateverTheSettingsSay)
+{
+    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost);
+    ASSERT_TRUE(key);
+    writeFile(ProtectedInfoFileName, ProtectedFile::seal(StartingInfoFile(), *key));
+    const struct {
+        const char* name;
+        std::function<void()> settings;
+    } rows[] = {
+        {"no settings file", [this] { QFile::remove(path(SettingsFileName)); }},
+        {"another password stored", [this] { storePassword("Other"); }},
+        {"the marker", [this] {
+             RecordingSink sink;
+             WriteProtectedMarker(sink, dir.path());
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.settings();
+        shown.clear();
+        fake.messages.clear();
+        EXPECT_EQ(start(logInWith("Other")), nullptr);
+        EXPECT_EQ(fake.messages.informed, std::vector<std::string>{"Entry Password Incorrect!"});
+        auto main = start(logInWith("Secret"));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(shown, (std::vector<std::string>{"Quillock Login", "Quillock Login"}));
+        EXPECT_EQ(groupsIn(*main), (QStringList{"Web Mail", "eShop", "Forum"}));
+        EXPECT_FALSE(exists(InfoFile::FileName)) << "no plain file is made";
+    }
+}
+
+// A crash between the steps of a switch leaves both files; the login ends
+// the switch the way the settings file says it was going.
+TEST_F(Startup, ALoginFinishesOrUndoesASwitchCutShort)
+{
+    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost);
+    ASSERT_TRUE(key);
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "switching on, settings marked" : "switching off, password stored");
+        writeFile(ProtectedInfoFileName, ProtectedFile::seal(StartingInfoFile(), *key));
+        writeFile(InfoFile::FileName, StartingInfoFile());
+        RecordingSink sink;
+        if (marked)
+            WriteProtectedMarker(sink, dir.path());
+        else
+            storePassword("Secret");
+        fake.messages.clear();
+        auto main = start(logInWith("Secret"));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(groupsIn(*main), (QStringList{"Web Mail", "eShop", "Forum"}));
+        EXPECT_EQ(exists(ProtectedInfoFileName), marked);
+        EXPECT_EQ(exists(InfoFile::FileName), !marked);
+        ASSERT_EQ(fake.messages.informed.size(), 1u);
+        EXPECT_NE(fake.messages.informed[0].find("cut short"), std::string::npos);
+        main.reset();
+        QFile::remove(path(ProtectedInfoFileName));
+        QFile::remove(path(InfoFile::FileName));
+    }
 }
 
 // The whole start with its message loop: the closing login window must not
