@@ -6,6 +6,8 @@
 #include "storage/protected_file.h"
 #include "storage/settings_file.h"
 
+#include <algorithm>
+
 ChangePasswordCommand::ChangePasswordCommand(Platform& platform, ItemStore& store, const QString& dataDir,
                                              QWidget* window)
     : frmChgPw(new TfrmChgPw(platform, window))
@@ -23,7 +25,12 @@ void ChangePasswordCommand::mnuChgPwClick()
         return;
     if (store_.isProtected()) {
         // A new salt: nothing sealed with the old key opens with the new one.
-        std::shared_ptr<ProtectionKey> key = ProtectionKey::make(password, store_.key()->cost());
+        // The cost never falls, and rises to what this machine does now.
+        ProtectionCost cost = store_.key()->cost();
+        const ProtectionCost now = CalibratedProtectionCost();
+        cost.passes = std::max(cost.passes, now.passes);
+        cost.memoryKiB = std::max(cost.memoryKiB, now.memoryKiB);
+        std::shared_ptr<ProtectionKey> key = ProtectionKey::make(password, cost);
         if (!key) {
             platform_.messages.error("The key could not be made: the machine did not give the memory it needs. "
                                      "The old password stays in force.");

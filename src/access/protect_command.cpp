@@ -10,10 +10,6 @@
 
 namespace {
 
-// About half a second of stretching on this machine: long enough to make
-// guessing costly, short enough for a login.
-constexpr double kStretchSeconds = 0.5;
-
 // The stretching takes a moment, and the window cannot answer meanwhile.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
@@ -39,7 +35,7 @@ void ProtectCommand::mnuProtectClick()
         WaitCursor wait;
         std::shared_ptr<ProtectionKey> key;
         if (ProtectionAvailable())
-            key = ProtectionKey::make(frmProtect->password(), CalibrateProtectionCost(kStretchSeconds, MeasureProtectionSeconds));
+            key = ProtectionKey::make(frmProtect->password(), CalibratedProtectionCost());
         frmProtect->forget();
         if (key)
             done = ProtectFolder(store_, dataDir_, std::move(key), platform_.messages);

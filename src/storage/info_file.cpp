@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sodium.h>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -410,7 +411,7 @@ InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
         return read.status == ReadStatus::TooLarge ? InfoReadStatus::TooLarge : InfoReadStatus::OpenFailed;
     }
     std::string problem;
-    const std::optional<std::string> bytes = InfoBytesOf(read.bytes, key_.get(), &problem);
+    std::optional<std::string> bytes = InfoBytesOf(read.bytes, key_.get(), &problem);
     if (!bytes) {
         // Kept aside before the first save, never overwritten.
         damaged_ = true;
@@ -420,6 +421,8 @@ InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
         return InfoReadStatus::OpenFailed;
     }
     const InfoReadStatus status = ParseInfoFile(*bytes, tables, sink);
+    if (key_)
+        sodium_memzero(bytes->data(), bytes->size());
     damaged_ = status != InfoReadStatus::Complete;
     unreadable_ = false;
     remember(read.bytes);
@@ -484,7 +487,13 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
         keptNote += fileName(*kept) + "\"";
     }
 
-    const std::string bytes = key_ ? ProtectedFile::seal(FormatInfoFile(tables), *key_) : FormatInfoFile(tables);
+    std::string bytes = FormatInfoFile(tables);
+    if (key_) {
+        std::string plain = std::move(bytes);
+        bytes = ProtectedFile::seal(plain, *key_);
+        // Freed memory keeps its bytes: the plain text of every item goes now.
+        sodium_memzero(plain.data(), plain.size());
+    }
     // Kept or not, the save goes on: the history is a help, never a hurdle.
     if (history_)
         history_->keepBeforeReplacing(bytes, sink);

@@ -277,3 +277,8 @@ double MeasureProtectionSeconds(const ProtectionCost& cost)
         return -1;
     return double(timer.nsecsElapsed()) / 1e9;
 }
+
+ProtectionCost CalibratedProtectionCost()
+{
+    return CalibrateProtectionCost(0.5, MeasureProtectionSeconds);
+}

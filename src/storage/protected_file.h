@@ -95,6 +95,9 @@ private:
 // stretch at a given cost (a clock in the program, a stand-in in tests).
 ProtectionCost CalibrateProtectionCost(double targetSeconds, double (*secondsFor)(const ProtectionCost&));
 double MeasureProtectionSeconds(const ProtectionCost& cost);
+// About half a second of stretching on this machine: long enough to make
+// guessing costly, short enough for a login.
+ProtectionCost CalibratedProtectionCost();
 
 // Makes libsodium ready; false when it cannot be (no random source).
 bool ProtectionAvailable();
