@@ -12,18 +12,26 @@
 #include "storage/settings_file.h"
 #include "storage/version_history.h"
 
+#include "crash_contents.h"
 #include "support/recording_sink.h"
 #include "storage_fixtures.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <csignal>
 #include <map>
 #include <optional>
+#include <random>
+#include <set>
+#include <thread>
 
 using namespace storage_test;
 
@@ -35,6 +43,8 @@ const QString kConflict = QStringLiteral("Info.sync-conflict-20240131-235959-ABC
 
 // The least work libsodium allows: the files are the same at any cost.
 constexpr ProtectionCost kCheap{1, 8};
+// The kill test's helper is killed this long after it started, at most.
+constexpr unsigned kKillWithinUs = 300000;
 
 std::shared_ptr<const ProtectionKey> keyFor(const std::string& password)
 {
@@ -539,6 +549,162 @@ TEST(ProtectedFolderNames, TheProtectedFileAndItsCopiesAreTheProgramsOwn)
             EXPECT_EQ(copy->kind, *row.kind);
         }
     }
+}
+
+// The switch a kill landed in, from what the helper printed: a save is
+// followed by the next switch, and a switch by a save ('.').
+char switchCutShort(const QByteArray& output, bool startedProtected)
+{
+    char next = startedProtected ? 'k' : 'p';
+    for (const char c : output) {
+        if (c == 'p' || c == 'k' || c == 'u')
+            next = c == 'p' ? 'k' : c == 'k' ? 'u' : 'p';
+    }
+    return output.endsWith('.') ? next : 0;
+}
+
+// The figure: kills of a program switching a folder on, to a new password
+// and off again, and folders that the login after each kill found whole.
+//
+// A change of password cut short after the new file leaves the versions it
+// had not sealed anew under the old password: no start can finish it, since
+// it does not know that password. Such versions are counted apart, and only
+// from the kill inside a change that left them; any other version must be
+// as its folder is.
+TEST(KilledSwitch, EveryKillLeavesAFolderThatOnePasswordOpensWithEveryItem)
+{
+    const std::string passwords[2] = {"first entry pass", "second entry pass"};
+    const std::string contents[2] = {FormatInfoFile(*crashContents(0, kSwitchItems)),
+                                     FormatInfoFile(*crashContents(1, kSwitchItems))};
+    auto isContent = [&](const std::optional<std::string>& bytes) {
+        return bytes && (*bytes == contents[0] || *bytes == contents[1]);
+    };
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    {
+        RecordingSink quiet;
+        ASSERT_TRUE(WriteEntryPassword(passwords[0], quiet, dir.path()));
+        writeBytes(dir.filePath("Info.cfb"), contents[0]);
+    }
+
+    const auto seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::mt19937 random(seed);
+    SCOPED_TRACE("random seed " + std::to_string(seed));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    int rounds = 0, intact = 0, bothFiles = 0, halfRecoded = 0, saves = 0;
+    int switches[3] = {0, 0, 0};   // on, new password, off: completed
+    int cutShort[3] = {0, 0, 0};   // the same: killed inside
+    std::set<QString> leftUnderOldKey; // versions a change cut short did not seal anew
+    int versionsAtEnd = 0, stillUnderOldKey = 0; // in the folder the last login left
+    for (; rounds < 300 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        const bool startedProtected = FolderIsProtected(dir.path());
+        QProcess helper;
+        helper.start(QStringLiteral(FOLDER_SWITCH_LOOP_PATH),
+                     {dir.path(), QString::fromStdString(passwords[0]), QString::fromStdString(passwords[1])});
+        ASSERT_TRUE(helper.waitForStarted(10000)) << helper.errorString().toStdString();
+        QByteArray output;
+        while (!output.contains("ready\n")) {
+            ASSERT_TRUE(helper.waitForReadyRead(10000))
+                << "the helper did not start: " << helper.readAllStandardError().toStdString();
+            output += helper.readAllStandardOutput();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % kKillWithinUs));
+        ASSERT_EQ(::kill(static_cast<pid_t>(helper.processId()), SIGKILL), 0);
+        ASSERT_TRUE(helper.waitForFinished(10000));
+        output += helper.readAllStandardOutput();
+        ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit)
+            << "the helper stopped by itself: " << helper.readAllStandardError().toStdString();
+        output = output.mid(output.indexOf("ready\n") + 6);
+        saves += int(output.count('.'));
+        const char* kinds = "pku";
+        for (int n = 0; n < 3; ++n)
+            switches[n] += int(output.count(kinds[n]));
+        const char cut = switchCutShort(output, startedProtected);
+        if (cut)
+            ++cutShort[std::strchr(kinds, cut) - kinds];
+
+        // What the kill left, before the login settles it.
+        bothFiles += dir.exists("Info.cfb") && dir.exists("Info.qlock") ? 1 : 0;
+        int sealedVersions = 0, plainVersions = 0;
+        for (const auto& [name, bytes] : filesOf(dir.path())) {
+            if (name.startsWith("versions/Info-") && !name.contains(".quillock-tmp-"))
+                ++(ProtectedFile::looksProtected(bytes) ? sealedVersions : plainVersions);
+        }
+        halfRecoded += sealedVersions > 0 && plainVersions > 0 ? 1 : 0;
+
+        // One of the two passwords opens the folder, the other does not.
+        RecordingSink told;
+        Login in;
+        std::string password;
+        std::string problems;
+        for (const std::string& candidate : passwords) {
+            Login attempt = logIn(dir.path(), candidate, told);
+            if (!attempt.refusal.empty())
+                continue;
+            if (!password.empty())
+                problems += " both passwords open it;";
+            password = candidate;
+            in = std::move(attempt);
+        }
+        if (password.empty())
+            problems += " no password opens it;";
+        else if (in.status != InfoReadStatus::Complete || !isContent(FormatInfoFile(in.store->tables())))
+            problems += " the items are not one whole save;";
+        if (!told.errors.empty())
+            problems += " " + told.errors[0] + ";";
+        // One info file, and the settings that go with it.
+        const bool isProtected = in.key != nullptr;
+        if (FolderIsProtected(dir.path()) != isProtected || dir.exists("Info.cfb") == isProtected)
+            problems += " not one info file;";
+        if (ReadProtectedMarker(dir.path()) != isProtected
+            || ReadEntryPassword(dir.path()) != (isProtected ? std::nullopt : std::optional<std::string>(password)))
+            problems += " the settings do not go with the folder;";
+        // Every version whole, and as its folder is.
+        const std::string& other = password == passwords[0] ? passwords[1] : passwords[0];
+        versionsAtEnd = stillUnderOldKey = 0;
+        for (const auto& [name, bytes] : filesOf(dir.path())) {
+            if (name.contains(".quillock-tmp-"))
+                continue;
+            // No one else writes here: none of the helper's files is ever taken for another program's.
+            if (name.contains(".changed") || name.contains(".damaged"))
+                problems += " " + name.toStdString() + " was kept aside;";
+            if (!name.startsWith("versions/"))
+                continue;
+            ++versionsAtEnd;
+            const bool isSealed = ProtectedFile::looksProtected(bytes);
+            if (!isContent(contentOf(bytes, password)) && !isContent(contentOf(bytes, other)))
+                problems += " " + name.toStdString() + " is not one whole save;";
+            else if (!isSealed && isProtected)
+                problems += " " + name.toStdString() + " is plain in a protected folder;";
+            else if (isSealed && !(isProtected && InfoBytesOf(bytes, in.key.get(), nullptr))) {
+                if (cut != 'k' && !leftUnderOldKey.count(name))
+                    problems += " " + name.toStdString() + " is not under the folder's key;";
+                leftUnderOldKey.insert(name);
+                ++stillUnderOldKey;
+            }
+        }
+        // Settled: the next login finds nothing to finish.
+        RecordingSink again;
+        const Login next = logIn(dir.path(), password, again);
+        if (!next.refusal.empty() || !again.informed.empty() || !again.errors.empty())
+            problems += " the next login " + (again.informed.empty() ? next.refusal : again.informed[0]) + ";";
+        EXPECT_EQ(problems, "") << "round " << rounds << ", " << (isProtected ? "protected" : "plain")
+                                << "; the login told: " << (told.informed.empty() ? "" : told.informed[0]);
+        intact += problems.empty() ? 1 : 0;
+    }
+
+    std::printf("[          ] %d kills, %d folders intact. %d saves; %d switches on, %d changes of password, %d "
+                "switches off completed; kills inside them: %d, %d, %d; %d kills left both info files, %d left the "
+                "versions half recoded. %d versions stayed under the key before a change cut short; at the end, %d "
+                "of the %d versions were still under such a key\n",
+                rounds, intact, saves, switches[0], switches[1], switches[2], cutShort[0], cutShort[1], cutShort[2],
+                bothFiles, halfRecoded, int(leftUnderOldKey.size()), stillUnderOldKey, versionsAtEnd);
+    EXPECT_EQ(intact, rounds);
+    EXPECT_GE(rounds, 50);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_GT(cutShort[n], 0) << "no kill landed inside a switch of kind " << n;
+    EXPECT_GT(bothFiles, 0);
 }
 
 } // namespace
