@@ -125,13 +125,22 @@ bool retire(const QString& path, const std::string& expected, const ProtectionKe
         return false;
     }
     QString reason;
-    if (const auto kept = KeepFileAside(path, QString::fromLatin1(InfoFile::ChangedSuffix), &reason)) {
-        note += "\n\n\"" + QFileInfo(path).fileName().toStdString()
-            + "\" had been changed by another program; it has been kept as \"" + QFileInfo(*kept).fileName().toStdString()
-            + "\".";
+    const auto kept = KeepFileAside(path, QString::fromLatin1(InfoFile::ChangedSuffix), &reason);
+    if (!kept) {
+        note += "\n\n\"" + QFileInfo(path).fileName().toStdString() + "\" could not be kept aside: " + reason.toStdString();
+        return false;
+    }
+    note += "\n\n\"" + QFileInfo(path).fileName().toStdString()
+        + "\" had been changed by another program; it has been kept as \"" + QFileInfo(*kept).fileName().toStdString()
+        + "\".";
+    // Keeping aside leaves the file at its name too: left there, the folder
+    // would hold both info files, and the next start would take the switch
+    // for one cut short and undo or redo it.
+    if (QFile::remove(path)) {
+        SyncFolderOf(path);
         return true;
     }
-    note += "\n\n\"" + QFileInfo(path).fileName().toStdString() + "\" could not be kept aside: " + reason.toStdString();
+    note += "\n\n\"" + QFileInfo(path).fileName().toStdString() + "\" could not be removed.";
     return false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The two contents the crash test's helper saves in turn: full tables of
-// 2500 items with realistic fields, different in every item.
+// The two contents the crash tests' helpers save in turn: full tables of
+// 2500 items (or fewer) with realistic fields, different in every item.
 
 #include "storage/item_tables.h"
 
@@ -10,14 +10,18 @@
 
 namespace storage_test {
 
-inline std::unique_ptr<ItemTables> crashContents(int variant)
+// The switch test's contents: smaller, since every switch rewrites each
+// earlier version too.
+inline constexpr int kSwitchItems = 100;
+
+inline std::unique_ptr<ItemTables> crashContents(int variant, int items = MaxDetails)
 {
     auto tables = std::make_unique<ItemTables>();
     const int groups = 20;
     for (int g = 0; g < groups; ++g)
         AppendGroup(*tables, "Group " + std::to_string(g));
     const std::string v = std::to_string(variant);
-    for (int i = 0; i < MaxDetails; ++i) {
+    for (int i = 0; i < items; ++i) {
         const int g = i % groups;
         TDetail d;
         d.Title = "Account " + std::to_string(i);
