@@ -35,11 +35,12 @@ bool isOwnName(const QString& name)
                                                         QRegularExpression::escape(QString::fromLatin1(ProtectedInfoFileName)));
     const QString settings = QRegularExpression::escape(QString::fromLatin1(SettingsFileName));
     static const QRegularExpression own(
-        QStringLiteral("^(?:%1|%2|%3|%1(?:%4|%5)(?:\\.\\d+)?|(?:%1|%2)%6.*)$")
+        QStringLiteral("^(?:%1|%2|%3|%7|%1(?:%4|%5)(?:\\.\\d+)?|(?:%1|%2)%6.*)$")
             .arg(info, settings, QRegularExpression::escape(QString::fromLatin1(DataFolderLockFileName)),
                  QRegularExpression::escape(QString::fromLatin1(InfoFile::DamagedSuffix)),
                  QRegularExpression::escape(QString::fromLatin1(InfoFile::ChangedSuffix)),
-                 QRegularExpression::escape(TemporaryFilePrefix(QStringLiteral("x")).mid(1))));
+                 QRegularExpression::escape(TemporaryFilePrefix(QStringLiteral("x")).mid(1)),
+                 QRegularExpression::escape(QString::fromLatin1(KeyChangeJournalName))));
     return own.match(name).hasMatch();
 }
 

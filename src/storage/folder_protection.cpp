@@ -68,6 +68,10 @@ Recoded recodeCopies(const QString& dir, const ProtectionKey* openWith, const Pr
         if (!wasSealed && !sealWith)
             continue;
         WipedString plain;
+        // Sealed by an earlier pass that was cut short: already as asked.
+        if (wasSealed && sealWith && sealWith != openWith
+            && ProtectedFile::open(read.bytes, *sealWith, plain.text) == OpenStatus::Opened)
+            continue;
         if (auto opened = InfoBytesOf(read.bytes, openWith, nullptr))
             plain.text = std::move(*opened);
         else {
@@ -144,7 +148,38 @@ bool retire(const QString& path, const std::string& expected, const ProtectionKe
     return false;
 }
 
+// A change of entry password cut short: the versions it had not sealed
+// anew yet are, with the old key the journal keeps. A journal that the
+// file's key does not open belongs to a change that never took effect.
+void finishKeyChange(const QString& dir, const ProtectionKey& key, MessageSink& sink)
+{
+    const QString journal = KeyChangeJournalPath(dir);
+    const FileReadResult read = ReadRegularFile(journal, 4096);
+    if (read.status == ReadStatus::Missing)
+        return;
+    WipedString secret;
+    std::unique_ptr<ProtectionKey> old;
+    if (read.ok() && ProtectedFile::open(read.bytes, key, secret.text) == OpenStatus::Opened)
+        old = ProtectionKey::importSecret(secret.text);
+    if (old) {
+        const Recoded done = recodeCopies(dir, old.get(), &key);
+        if (done.count > 0)
+            sink.inform("Changing the entry password was cut short; the earlier versions it had not sealed with "
+                        "the new password yet have been sealed now.");
+        if (!done.failed.empty())
+            sink.inform("These earlier versions stay under the password they were sealed with: "
+                        + quotedNames(done.failed) + ".");
+    }
+    if (QFile::remove(journal))
+        SyncFolderOf(journal);
+}
+
 } // namespace
+
+QString KeyChangeJournalPath(const QString& dir)
+{
+    return QDir(dir).filePath(QString::fromLatin1(KeyChangeJournalName));
+}
 
 QString ProtectedInfoFilePath(const QString& dir)
 {
@@ -212,9 +247,29 @@ bool ChangeFolderKey(ItemStore& store, const QString& dir, std::shared_ptr<const
     const std::shared_ptr<const ProtectionKey> old = store.key();
     if (!old || !key)
         return false;
-    if (!store.saveAs(ProtectedInfoFilePath(dir), key, sink))
+    // The old key, sealed with the new one: a change cut short after the
+    // file was sealed anew is finished by the next login, which knows only
+    // the new password.
+    const QString journal = KeyChangeJournalPath(dir);
+    {
+        WipedString secret{old->exportSecret()};
+        WriteOptions options;
+        options.ownerOnly = true;
+        options.refuseSpecialTarget = true;
+        const WriteResult written = WriteFileAtomically(journal, ProtectedFile::seal(secret.text, *key), options);
+        if (!written.ok()) {
+            sink.error("The entry password was not changed: \"" + QFileInfo(journal).fileName().toStdString()
+                       + "\" could not be written: " + written.reason.toStdString());
+            return false;
+        }
+    }
+    if (!store.saveAs(ProtectedInfoFilePath(dir), key, sink)) {
+        QFile::remove(journal);
         return false;
+    }
     const Recoded done = recodeCopies(dir, old.get(), key.get());
+    if (QFile::remove(journal))
+        SyncFolderOf(journal);
     std::string text = "The new entry password protects the files from now on.";
     if (done.count > 0)
         text += " " + std::to_string(done.count)
@@ -231,6 +286,7 @@ std::shared_ptr<const ProtectionKey> FinishInterruptedSwitch(const QString& dir,
                                                              std::shared_ptr<const ProtectionKey> key,
                                                              MessageSink& sink)
 {
+    finishKeyChange(dir, *key, sink);
     const QString plainPath = PlainInfoFilePath(dir);
     if (!QFileInfo::exists(plainPath))
         return key;

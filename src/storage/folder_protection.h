@@ -24,6 +24,10 @@ class ProtectionKey;
 // which way it was going (FinishInterruptedSwitch).
 
 inline constexpr const char* ProtectedInfoFileName = "Info.qlock";
+// While the entry password of a protected folder changes: the old key,
+// sealed with the new one.
+inline constexpr const char* KeyChangeJournalName = "Info.qlock.rekey";
+QString KeyChangeJournalPath(const QString& dir);
 
 QString ProtectedInfoFilePath(const QString& dir);
 QString PlainInfoFilePath(const QString& dir);
@@ -41,7 +45,8 @@ bool UnprotectFolder(ItemStore& store, const QString& dir, const std::string& pa
 bool ChangeFolderKey(ItemStore& store, const QString& dir, std::shared_ptr<const ProtectionKey> key, MessageSink& sink);
 
 // At start, once the protected file opened with `password` (its bytes
-// `plainBytes`): a switch cut short is finished or undone. The key the
+// `plainBytes`): a switch or a change of password cut short is finished or
+// undone. The key the
 // folder's file needs from now on: `key`, or nullptr when it is plain again.
 std::shared_ptr<const ProtectionKey> FinishInterruptedSwitch(const QString& dir, const std::string& plainBytes,
                                                              const std::string& password,

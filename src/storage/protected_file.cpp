@@ -101,6 +101,31 @@ std::unique_ptr<ProtectionKey> ProtectionKey::make(const std::string& password, 
     return derive(password, cost, salt);
 }
 
+std::string ProtectionKey::exportSecret() const
+{
+    std::string out;
+    put32(out, cost_.passes);
+    put32(out, cost_.memoryKiB);
+    out.append(reinterpret_cast<const char*>(salt_), kSaltBytes);
+    out.append(reinterpret_cast<const char*>(keys_), 2 * kKeyBytes);
+    return out;
+}
+
+std::unique_ptr<ProtectionKey> ProtectionKey::importSecret(const std::string& bytes)
+{
+    if (bytes.size() != 8 + kSaltBytes + 2 * kKeyBytes || !ProtectionAvailable())
+        return nullptr;
+    std::unique_ptr<ProtectionKey> key(new ProtectionKey);
+    key->cost_.passes = get(bytes, 0, 4);
+    key->cost_.memoryKiB = get(bytes, 4, 4);
+    std::memcpy(key->salt_, bytes.data() + 8, kSaltBytes);
+    key->keys_ = static_cast<unsigned char*>(sodium_malloc(2 * kKeyBytes));
+    if (!key->keys_)
+        return nullptr;
+    std::memcpy(key->keys_, bytes.data() + 8 + kSaltBytes, 2 * kKeyBytes);
+    return key;
+}
+
 bool ProtectedFile::looksProtected(const std::string& bytes)
 {
     return bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;

@@ -45,6 +45,11 @@ public:
 
     const ProtectionCost& cost() const { return cost_; }
 
+    // The key as bytes, for a journal that is itself sealed with another
+    // key; the caller wipes them. nullptr from bytes that are no key.
+    std::string exportSecret() const;
+    static std::unique_ptr<ProtectionKey> importSecret(const std::string& bytes);
+
 private:
     ProtectionKey() = default;
     friend class ProtectedFile;

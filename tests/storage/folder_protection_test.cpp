@@ -330,6 +330,44 @@ TEST_F(FolderProtection, ANewEntryPasswordOpensTheFileAndEveryVersionAndTheOldOn
     EXPECT_TRUE(start.informed.empty());
 }
 
+// A change of password killed after the file was sealed anew, or before:
+// the next login finishes it with the new password, or drops the journal
+// of a change that never took effect.
+class CutShortChange : public FolderProtection, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CutShortChange, IsFinishedOrForgottenByTheNextLogin)
+{
+    const bool fileSealedAnew = GetParam();
+    const std::string newEntry = "a new entry pass";
+    auto store = protectedFolder();
+    const auto key = keyFor(newEntry);
+    writeBytes(KeyChangeJournalPath(dir.path()), ProtectedFile::seal(store->key()->exportSecret(), *key));
+    if (fileSealedAnew)
+        ASSERT_TRUE(store->saveAs(ProtectedInfoFilePath(dir.path()), key, sink));
+    const std::string& password = fileSealedAnew ? newEntry : kEntry;
+
+    RecordingSink start;
+    const Login in = logIn(dir.path(), password, start);
+    ASSERT_EQ(in.refusal, "");
+    EXPECT_EQ(in.status, InfoReadStatus::Complete);
+    EXPECT_FALSE(QFileInfo::exists(KeyChangeJournalPath(dir.path())));
+    int versions = 0;
+    for (const auto& [name, bytes] : filesOf(dir.path())) {
+        if (!name.startsWith("versions/"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        ++versions;
+        EXPECT_EQ(ProtectedFile::open(bytes, password).status, OpenStatus::Opened);
+    }
+    EXPECT_GT(versions, 0);
+    EXPECT_EQ(start.informed.empty(), !fileSealedAnew) << (start.informed.empty() ? "" : start.informed[0]);
+    RecordingSink again;
+    logIn(dir.path(), password, again);
+    EXPECT_TRUE(again.informed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterOrBeforeTheFileWasSealedAnew, CutShortChange, ::testing::Bool());
+
 // Another program (a sync tool) wrote the file the switch retires after the
 // store last read it: its data is kept aside, and the switch still ends
 // with one info file.
@@ -535,6 +573,7 @@ TEST(ProtectedFolderNames, TheProtectedFileAndItsCopiesAreTheProgramsOwn)
         {"Info.qlock.changed", true, CopyKind::Changed},
         {"Info.qlock.changed.1", true, CopyKind::Changed},
         {"Info.qlock.quillock-tmp-abcdef", true, std::nullopt},
+        {"Info.qlock.rekey", true, std::nullopt},
         {"Info.sync-conflict-20240131-235959-ABCDEF7.qlock", false, CopyKind::SyncConflict},
         {"Info (1).qlock", false, CopyKind::Duplicate},
         {"Info.qlock.txt", false, std::nullopt},
@@ -595,8 +634,7 @@ TEST(KilledSwitch, EveryKillLeavesAFolderThatOnePasswordOpensWithEveryItem)
     int rounds = 0, intact = 0, bothFiles = 0, halfRecoded = 0, saves = 0;
     int switches[3] = {0, 0, 0};   // on, new password, off: completed
     int cutShort[3] = {0, 0, 0};   // the same: killed inside
-    std::set<QString> leftUnderOldKey; // versions a change cut short did not seal anew
-    int versionsAtEnd = 0, stillUnderOldKey = 0; // in the folder the last login left
+    int versionsAtEnd = 0; // in the folder the last login left
     for (; rounds < 300 && std::chrono::steady_clock::now() < deadline; ++rounds) {
         const bool startedProtected = FolderIsProtected(dir.path());
         QProcess helper;
@@ -662,7 +700,7 @@ TEST(KilledSwitch, EveryKillLeavesAFolderThatOnePasswordOpensWithEveryItem)
             problems += " the settings do not go with the folder;";
         // Every version whole, and as its folder is.
         const std::string& other = password == passwords[0] ? passwords[1] : passwords[0];
-        versionsAtEnd = stillUnderOldKey = 0;
+        versionsAtEnd = 0;
         for (const auto& [name, bytes] : filesOf(dir.path())) {
             if (name.contains(".quillock-tmp-"))
                 continue;
@@ -677,12 +715,8 @@ TEST(KilledSwitch, EveryKillLeavesAFolderThatOnePasswordOpensWithEveryItem)
                 problems += " " + name.toStdString() + " is not one whole save;";
             else if (!isSealed && isProtected)
                 problems += " " + name.toStdString() + " is plain in a protected folder;";
-            else if (isSealed && !(isProtected && InfoBytesOf(bytes, in.key.get(), nullptr))) {
-                if (cut != 'k' && !leftUnderOldKey.count(name))
-                    problems += " " + name.toStdString() + " is not under the folder's key;";
-                leftUnderOldKey.insert(name);
-                ++stillUnderOldKey;
-            }
+            else if (isSealed && !(isProtected && InfoBytesOf(bytes, in.key.get(), nullptr)))
+                problems += " " + name.toStdString() + " is not under the folder's key;";
         }
         // Settled: the next login finds nothing to finish.
         RecordingSink again;
@@ -696,10 +730,9 @@ TEST(KilledSwitch, EveryKillLeavesAFolderThatOnePasswordOpensWithEveryItem)
 
     std::printf("[          ] %d kills, %d folders intact. %d saves; %d switches on, %d changes of password, %d "
                 "switches off completed; kills inside them: %d, %d, %d; %d kills left both info files, %d left the "
-                "versions half recoded. %d versions stayed under the key before a change cut short; at the end, %d "
-                "of the %d versions were still under such a key\n",
+                "versions half recoded; %d versions at the end\n",
                 rounds, intact, saves, switches[0], switches[1], switches[2], cutShort[0], cutShort[1], cutShort[2],
-                bothFiles, halfRecoded, int(leftUnderOldKey.size()), stillUnderOldKey, versionsAtEnd);
+                bothFiles, halfRecoded, versionsAtEnd);
     EXPECT_EQ(intact, rounds);
     EXPECT_GE(rounds, 50);
     for (int n = 0; n < 3; ++n)
