@@ -5,6 +5,7 @@
 #include "access/protect_command.h"
 #include "access/tfrm_chg_pw.h"
 #include "access/tfrm_protect.h"
+#include "access/tfrm_unlock.h"
 #include "mainwindow/window_lock.h"
 #include "storage/folder_protection.h"
 #include "storage/settings_file.h"
@@ -125,6 +126,27 @@ TEST_F(ProtectedWindow, ALockDropsTheDataAndTheRightPasswordOpensItAgain)
     window->edtLogin->setText("alicia");
     window->modifyMode().btnChgClick();
     EXPECT_TRUE(fake.messages.errors.empty()) << fake.messages.errors.front();
+}
+
+// The tray's copy asks for the password first; the data it copies from was
+// dropped at the lock and comes back from the file.
+TEST_F(ProtectedWindow, TheTraysCopyWhileLockedOpensTheFileFirst)
+{
+    protect();
+    select(item(0, 2));
+    window->mnuLock->trigger();
+    ASSERT_EQ(window->tables().DetailCount, 0);
+    fake.clipboard.value.clear();
+    fake.modal.answer = [](QDialog& dialog) {
+        auto& ask = dynamic_cast<TfrmUnlock&>(dialog);
+        ask.edtPw->setText(QString::fromLatin1(kEntryPassword));
+        ask.Button1Click();
+        return ask.result();
+    };
+    window->mnuCopyPw->trigger();
+    fake.modal.answer = nullptr;
+    EXPECT_FALSE(window->windowLock().isLocked());
+    EXPECT_EQ(fake.clipboard.value, "secret3");
 }
 
 TEST_F(ProtectedWindow, ANewEntryPasswordSealsTheFolderAnew)
