@@ -19,6 +19,7 @@
 #include "support/recording_sink.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -212,6 +213,36 @@ TEST_F(Startup, AProtectedFolderAsksForItsPasswordWhateverTheSettingsSay)
         EXPECT_EQ(groupsIn(*main), (QStringList{"Web Mail", "eShop", "Forum"}));
         EXPECT_FALSE(exists(InfoFile::FileName)) << "no plain file is made";
     }
+}
+
+// A damaged protected file cannot check a password: the newest sealed
+// version does, and the file itself is kept aside at the first save.
+TEST_F(Startup, ADamagedProtectedFileIsCheckedByItsNewestVersionAndKept)
+{
+    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost);
+    ASSERT_TRUE(key);
+    std::string damaged = ProtectedFile::seal(StartingInfoFile(), *key);
+    damaged[12] ^= 0x40; // inside the header: no password can be told from it
+    writeFile(ProtectedInfoFileName, damaged);
+
+    fake.messages.clear();
+    EXPECT_EQ(start(logInWith("Secret")), nullptr) << "nothing to check the password against";
+    ASSERT_EQ(fake.messages.informed.size(), 1u);
+    EXPECT_NE(fake.messages.informed[0].find("damaged"), std::string::npos) << fake.messages.informed[0];
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("versions")));
+    writeFile("versions/Info-20261201-101010-000.cfb", ProtectedFile::seal(StartingInfoFile(), *key));
+    fake.messages.clear();
+    EXPECT_EQ(start(logInWith("Other")), nullptr);
+    EXPECT_EQ(fake.messages.informed, std::vector<std::string>{"Entry Password Incorrect!"});
+
+    fake.messages.clear();
+    auto main = start(logInWith("Secret"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(bytesOf(ProtectedInfoFileName), damaged) << "reading changes nothing";
+    main->SaveInfoFile();
+    main.reset();
+    EXPECT_EQ(bytesOf("Info.qlock.damaged"), damaged) << "kept aside at the first save";
 }
 
 // A crash between the steps of a switch leaves both files; the login ends
