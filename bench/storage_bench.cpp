@@ -8,7 +8,10 @@
 
 #include "storage/atomic_write.h"
 #include "storage/info_copies.h"
+#include "storage/file_read.h"
+#include "storage/folder_protection.h"
 #include "storage/info_file.h"
+#include "storage/item_store.h"
 #include "storage/protected_file.h"
 #include "storage/item_tables.h"
 #include "storage/scrambler.h"
@@ -286,22 +289,42 @@ void BM_StretchAlone(benchmark::State& state)
 }
 BENCHMARK(BM_StretchAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The unlock of a protected folder as the program does it: the file read
+// and opened with the typed password, then the store opened with the key.
 void BM_Unlock(benchmark::State& state)
 {
-    const std::string sealed = ProtectedFile::seal(files().bytes, protectionKey());
+    static const std::unique_ptr<ProtectionKey> sealing = ProtectionKey::make("bench password", protectionKey().cost());
+    const QString path = files().dir.filePath(QString::fromLatin1(ProtectedInfoFileName));
+    if (!WriteFileAtomically(path, ProtectedFile::seal(files().bytes, *sealing), WriteOptions{true, true, false}).ok())
+        state.SkipWithError("write failed");
+    QuietSink sink;
+    ItemStore store(path);
     for (auto _ : state) {
-        if (ProtectedFile::open(sealed, "bench password").status != OpenStatus::Opened)
+        store.forget();
+        const FileReadResult read = ReadRegularFile(path, InfoFile::MaxFileBytes + 4096);
+        OpenResult opened = ProtectedFile::open(read.bytes, "bench password");
+        if (opened.status != OpenStatus::Opened)
             state.SkipWithError("open failed");
+        store.useFile(path, std::move(opened.key));
+        if (store.load(sink) != InfoReadStatus::Complete || store.tables().DetailCount != MaxDetails)
+            state.SkipWithError("load failed");
     }
 }
 BENCHMARK(BM_Unlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The program's save of a protected folder, as BM_Save is of a plain one.
 void BM_ProtectedSave(benchmark::State& state)
 {
-    const QString path = files().dir.filePath("Info.protected");
+    QuietSink sink;
+    const QString path = files().dir.filePath(QStringLiteral("Info-saved.qlock"));
+    QFile::remove(path); // the file of an earlier run of this benchmark is no one else's
+    InfoFile file(path);
+    file.protectWith(std::shared_ptr<const ProtectionKey>(ProtectionKey::make("bench password", protectionKey().cost())));
+    // The first save makes the file; the timed ones replace the file this copy knows.
+    if (!file.save(*files().tables, sink))
+        state.SkipWithError("save failed");
     for (auto _ : state) {
-        const std::string sealed = ProtectedFile::seal(FormatInfoFile(*files().tables), protectionKey());
-        if (!WriteFileAtomically(path, sealed, WriteOptions{true, true, false}).ok())
+        if (!file.save(*files().tables, sink))
             state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().bytes.size()));
