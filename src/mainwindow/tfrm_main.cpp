@@ -133,6 +133,7 @@ void TfrmMain::buildParts()
     edtPw->secretCopied = [this](const QString& text) {
         run([&] { clipboardCommands_->passwordTextCopied(text); });
     };
+    generator->secretCopied = [this](const QString& text) { clipboardCommands_->passwordTextCopied(text); };
     searchBox_ = std::make_unique<SearchBox>(
         platform_, *store_, static_cast<SearchView&>(*this), SearchControls{edtKeyword, cboxSearchIn, btnPrev, lblResult, btnNext});
     exportCommand_ = std::make_unique<ExportCommand>(platform_, *store_, dataDir_, this);

@@ -133,8 +133,12 @@ void TfrmPwGen::Button1Click()
 {
     edtPw->selectAll();
     // An empty selection copies nothing: the clipboard keeps what it held.
-    if (!edtPw->text().isEmpty())
-        platform_.clipboard.setSecretText(edtPw->text());
+    if (!edtPw->text().isEmpty()) {
+        if (secretCopied)
+            secretCopied(edtPw->text());
+        else
+            platform_.clipboard.setSecretText(edtPw->text());
+    }
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -42,6 +43,10 @@ public:
     void Button2Click(); // Generate
     void Button1Click(); // Copy&Exit
     void Button3Click(); // Exit
+
+    // Puts a copied password on the clipboard as a secret that is taken off
+    // again later; without it the copy stays.
+    std::function<void(const QString&)> secretCopied;
 
     // Runs Generate with the window's present settings, shown or not, and
     // returns the password field: the new password, or what the field held

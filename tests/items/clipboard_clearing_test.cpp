@@ -1,8 +1,11 @@
 #include "item_window_fixture.h"
 
 #include "storage/preferences.h"
+#include "tools/generator_and_help.h"
+#include "tools/tfrm_pw_gen.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 
@@ -35,6 +38,12 @@ TEST_F(ClipboardClearing, EveryPasswordCopyIsClearedAfterTheDelay)
         {"button", [](TfrmMain& w) { w.btnPwCpy->click(); }},
         {"field menu", [](TfrmMain& w) { w.mnuPwCopy->trigger(); }},
         {"tray menu", [](TfrmMain& w) { w.mnuCopyPw->trigger(); }},
+        {"generator's Copy&Exit",
+         [](TfrmMain& w) {
+             TfrmPwGen& generator = *w.generatorAndHelp().frmPwGen;
+             generator.edtPw->setText(QStringLiteral("secret1"));
+             generator.Button1Click();
+         }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
