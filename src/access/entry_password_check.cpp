@@ -16,9 +16,8 @@ namespace {
 
 constexpr size_t kMaxProtectedBytes = InfoFile::MaxFileBytes + 4096;
 
-// A damaged protected file cannot tell a right password from a wrong one:
-// the newest sealed version can, and the file itself stays as it is (the
-// first save keeps it aside).
+// The newest sealed version opened with `password`; a damaged file itself
+// stays as it is (the first save keeps it aside).
 OpenResult openNewestVersion(const QString& dataDir, const std::string& password)
 {
     OpenResult none;
@@ -35,19 +34,27 @@ OpenResult openNewestVersion(const QString& dataDir, const std::string& password
 void openProtected(const QString& dataDir, WayIn& way)
 {
     const QString path = ProtectedInfoFilePath(dataDir);
+    const std::string name = QFileInfo(path).fileName().toStdString();
     const FileReadResult read = ReadRegularFile(path, kMaxProtectedBytes);
-    if (!read.ok()) {
-        way.refusal = "The protected info file \"" + QFileInfo(path).fileName().toStdString()
-            + "\" could not be read: " + ReadFailureReason(read).toStdString();
+    if (!read.ok() && read.status != ReadStatus::Missing) {
+        way.refusal = "The protected info file \"" + name + "\" could not be read: " + ReadFailureReason(read).toStdString();
         return;
     }
-    OpenResult opened = ProtectedFile::open(read.bytes, way.password);
-    if (opened.status == OpenStatus::Damaged) {
+    OpenResult opened;
+    if (read.ok())
+        opened = ProtectedFile::open(read.bytes, way.password);
+    // A file that is gone or damaged cannot tell a right password from a
+    // wrong one: the newest sealed version can.
+    if (!read.ok() || opened.status == OpenStatus::Damaged) {
         OpenResult version = openNewestVersion(dataDir, way.password);
         if (version.status == OpenStatus::Opened || version.status == OpenStatus::WrongPassword) {
             sodium_memzero(version.bytes.data(), version.bytes.size());
             version.bytes.clear();
             opened = std::move(version);
+        } else if (!read.ok()) {
+            way.refusal = "The protected info file \"" + name
+                + "\" is missing, and no earlier version is there to check the password.";
+            return;
         }
     }
     switch (opened.status) {
@@ -59,8 +66,7 @@ void openProtected(const QString& dataDir, WayIn& way)
         way.refusal = "Entry Password Incorrect!";
         return;
     default:
-        way.refusal = ProtectedFile::describe(opened.status) + " Quillock leaves \""
-            + QFileInfo(path).fileName().toStdString() + "\" as it is.";
+        way.refusal = ProtectedFile::describe(opened.status) + " Quillock leaves \"" + name + "\" as it is.";
         return;
     }
 }
@@ -86,7 +92,8 @@ WayIn OpenWayIn(const QString& dataDir, const QString& typed)
         way.refusal = refusal;
         return way;
     }
-    if (FolderIsProtected(dataDir)) {
+    // The marker without the file: the file is gone, not the protection.
+    if (FolderIsProtected(dataDir) || ReadProtectedMarker(dataDir)) {
         openProtected(dataDir, way);
         return way;
     }

@@ -245,6 +245,29 @@ TEST_F(Startup, ADamagedProtectedFileIsCheckedByItsNewestVersionAndKept)
     EXPECT_EQ(bytesOf("Info.qlock.damaged"), damaged) << "kept aside at the first save";
 }
 
+// The marker without the protected file: the file is gone, not the
+// protection. The newest sealed version checks the password, and the window
+// opens on the missing file, so that the versions window can bring it back.
+TEST_F(Startup, AMissingProtectedFileIsCheckedByItsNewestVersion)
+{
+    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost);
+    ASSERT_TRUE(key);
+    RecordingSink sink;
+    ASSERT_TRUE(WriteProtectedMarker(sink, dir.path()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("versions")));
+    writeFile("versions/Info-20261201-101010-000.cfb", ProtectedFile::seal(StartingInfoFile(), *key));
+
+    EXPECT_EQ(start(logInWith("Other")), nullptr);
+    EXPECT_EQ(fake.messages.informed, std::vector<std::string>{"Entry Password Incorrect!"});
+    fake.messages.clear();
+    auto main = start(logInWith("Secret"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(fake.messages.informed, std::vector<std::string>{"Info File does not exist."});
+    main->SaveInfoFile();
+    EXPECT_TRUE(ProtectedFile::looksProtected(bytesOf(ProtectedInfoFileName))) << "a save makes it sealed";
+    EXPECT_FALSE(exists(InfoFile::FileName));
+}
+
 // A crash between the steps of a switch leaves both files; the login ends
 // the switch the way the settings file says it was going.
 TEST_F(Startup, ALoginFinishesOrUndoesASwitchCutShort)
