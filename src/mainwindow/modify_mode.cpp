@@ -172,6 +172,47 @@ void ModifyMode::abandonEdit()
         switchOff();
 }
 
+ModifyMode::HeldEdit::~HeldEdit()
+{
+    for (QString& field : fields)
+        field.fill(QChar(0));
+}
+
+std::unique_ptr<ModifyMode::HeldEdit> ModifyMode::holdEdit()
+{
+    if (!isOn())
+        return nullptr;
+    auto held = std::make_unique<HeldEdit>();
+    held->record = view_.selectedRecord();
+    held->fields = fields();
+    quiet_ = true;
+    const Commit result = commit(false);
+    quiet_ = false;
+    if (result != Commit::Refused) {
+        if (result == Commit::NothingToCommit)
+            abandonEdit();
+        return nullptr;
+    }
+    held->refusal = lastRefusal_;
+    state_ = State::On; // the refusal was not told
+    abandonEdit();
+    return held;
+}
+
+void ModifyMode::resumeEdit(const HeldEdit& held)
+{
+    if (view_.selectedRecord() != held.record || held.record == 0)
+        return;
+    if (!c_.cbModify->isChecked())
+        c_.cbModify->setChecked(true);
+    c_.edtLogin->setText(held.fields.value(0));
+    c_.edtPw->setText(held.fields.value(1));
+    c_.edtURL->setText(held.fields.value(2));
+    c_.memoDscp->setPlainText(held.fields.value(3));
+    platform_.messages.inform("The window was locked while this change could not be stored; it is shown again "
+                              "as typed.\n\n" + held.refusal);
+}
+
 ModifyMode::Commit ModifyMode::commit(bool stayOn)
 {
     // One gesture (a click on the tree after leaving the field, say) may
@@ -194,6 +235,9 @@ QStringList ModifyMode::fields() const
 
 void ModifyMode::refused(const std::string& message)
 {
+    lastRefusal_ = message;
+    if (quiet_)
+        return;
     platform_.messages.inform(message);
     state_ = State::RefusalTold;
     // The next gesture is a new attempt, and is told again.

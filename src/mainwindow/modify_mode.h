@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,21 @@ public:
     // The edited item is going away: leave without storing.
     void abandonEdit();
 
+    // An edit the file could not keep, held while the window is locked.
+    struct HeldEdit {
+        int record = 0;
+        QStringList fields; // login, password, URL, description, as typed
+        std::string refusal;
+        ~HeldEdit();
+    };
+    // For a lock the user did not ask for: the edit is stored when the file
+    // can keep it, quietly; otherwise its fields are held and modify mode
+    // ends without a message. Null when nothing is held.
+    std::unique_ptr<HeldEdit> holdEdit();
+    // After the unlock, with the held record selected: the edit comes back
+    // as it was typed, and the refusal is told.
+    void resumeEdit(const HeldEdit& held);
+
 private:
     Commit commit(bool stayOn);
     Commit commitOnce(bool stayOn);
@@ -106,4 +122,6 @@ private:
     ModifyControls c_;
     State state_ = State::Off;
     QStringList refusedFields_; // the fields as the told refusal found them
+    bool quiet_ = false;        // a refusal is kept, not told
+    std::string lastRefusal_;
 };

@@ -73,12 +73,7 @@ WindowLock::WindowLock(Platform& platform, const QString& dataDir, QMainWindow& 
     connect(edtLockPw, &QLineEdit::returnPressed, this,
             [this] { guarded(platform_.messages, [this] { btnUnlockClick(); }); });
 
-    idleTimer_->timeout = [this] {
-        guarded(platform_.messages, [this] {
-            if (!mnuLockClick())
-                restartIdleTimer(); // the edit was refused: try again later
-        });
-    };
+    idleTimer_->timeout = [this] { guarded(platform_.messages, [this] { lockWithoutUser(); }); };
     // Any key or mouse use of the program's windows counts as activity.
     qApp->installEventFilter(this);
     setLockWhenSessionLocks(true);
@@ -100,6 +95,15 @@ bool WindowLock::mnuLockClick()
         return false;
     lock();
     return true;
+}
+
+void WindowLock::lockWithoutUser()
+{
+    if (locked_)
+        return;
+    // No message waits for a user who is away, with the window readable.
+    heldEdit_ = modifyMode_.holdEdit();
+    lock();
 }
 
 void WindowLock::lock()
@@ -216,13 +220,17 @@ bool WindowLock::unlock(std::shared_ptr<const ProtectionKey> key)
     }
     ui_.treCntn->setFocus();
     restartIdleTimer();
+    if (heldEdit_) {
+        const std::unique_ptr<ModifyMode::HeldEdit> held = std::move(heldEdit_);
+        modifyMode_.resumeEdit(*held);
+    }
     return true;
 }
 
 void WindowLock::setLockWhenSessionLocks(bool on)
 {
     if (on)
-        platform_.sessionLock.setLockedHandler([this] { guarded(platform_.messages, [this] { mnuLockClick(); }); });
+        platform_.sessionLock.setLockedHandler([this] { guarded(platform_.messages, [this] { lockWithoutUser(); }); });
     else
         platform_.sessionLock.setLockedHandler(nullptr);
 }

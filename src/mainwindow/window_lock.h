@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/modify_mode.h"
 #include "platform/platform.h"
 
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <vector>
 
 class ItemStore;
-class ModifyMode;
 class ProtectionKey;
 class QAction;
 class QLabel;
@@ -46,6 +46,10 @@ public:
     // "Lock" in the File menu or the tray, Ctrl+L. False when an edit in
     // progress was refused: its message is shown and the window stays open.
     bool mnuLockClick();
+    // The lock no one asked for at that moment: the session's, the idle
+    // time's. It locks even when the edit in progress cannot be stored: the
+    // edit is held and comes back after the unlock.
+    void lockWithoutUser();
     void btnUnlockClick();
     // Before a command that hands out an item's value: true when the window
     // is not locked, or the entry password asked for now unlocks it.
@@ -76,6 +80,7 @@ private:
     ItemStore& store_;
     // The data was dropped at lock: unlocking opens the protected file again.
     bool dropped_ = false;
+    std::unique_ptr<ModifyMode::HeldEdit> heldEdit_;
     std::unique_ptr<Timer> idleTimer_;
     int idleMinutes_ = 0;
     bool locked_ = false;

@@ -128,6 +128,27 @@ TEST_F(ProtectedWindow, ALockDropsTheDataAndTheRightPasswordOpensItAgain)
     EXPECT_TRUE(fake.messages.errors.empty()) << fake.messages.errors.front();
 }
 
+// The session's lock drops the data even with an edit the file cannot keep;
+// the edit comes back after the file is opened again.
+TEST_F(ProtectedWindow, ASessionLockDropsTheDataAndHoldsARefusedEdit)
+{
+    protect();
+    editItem(0, 2);
+    window->edtLogin->clear();
+    window->edtURL->setText("https://typed.example");
+    fake.messages.clear();
+    fake.sessionLock.sessionLocks();
+    ASSERT_TRUE(window->windowLock().isLocked());
+    EXPECT_EQ(window->tables().DetailCount, 0);
+    EXPECT_TRUE(fake.messages.informed.empty());
+
+    typeUnlockPassword(QString::fromLatin1(kEntryPassword));
+    ASSERT_FALSE(window->windowLock().isLocked());
+    EXPECT_TRUE(window->cbModify->isChecked());
+    EXPECT_EQ(window->edtURL->text(), "https://typed.example");
+    EXPECT_EQ(window->lblLogin->text(), "carol") << "the stored item is shown under the held edit";
+}
+
 // The tray's copy asks for the password first; the data it copies from was
 // dropped at the lock and comes back from the file.
 TEST_F(ProtectedWindow, TheTraysCopyWhileLockedOpensTheFileFirst)

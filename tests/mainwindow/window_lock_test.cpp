@@ -173,16 +173,67 @@ TEST_F(WindowLock, AnEditInProgressIsStoredFirst)
 
 // An edit the file cannot keep is explained, and the window stays open with
 // it so that nothing typed is lost.
-TEST_F(WindowLock, ARefusedEditKeepsTheWindowUnlocked)
+// Asked for by the user, the lock gives way to an edit the file cannot
+// keep: the message says why, and the user is there to put it right.
+TEST_F(WindowLock, ARefusedEditKeepsTheWindowUnlockedWhenTheUserLocks)
 {
     editItem(0, 1);
     window->edtLogin->clear();
     fake.messages.clear();
-    fake.sessionLock.sessionLocks();
+    window->mnuLock->trigger();
     EXPECT_FALSE(lock().isLocked());
     EXPECT_EQ(fake.messages.informed, std::vector<std::string>{"Title and Login Name and Password should not be empty!"});
     EXPECT_TRUE(window->cbModify->isChecked());
     EXPECT_TRUE(window->Splitter1->isVisible());
+}
+
+// A lock no one asked for at that moment (the session's, the idle time's)
+// does not wait behind a message while the window stays readable: it locks,
+// and the edit comes back as typed after the unlock, with its reason.
+TEST_F(WindowLock, ALockWithoutTheUserHoldsAnEditTheFileCannotKeep)
+{
+    const struct {
+        const char* name;
+        std::function<void(WindowLock&)> lockIt;
+    } ways[] = {
+        {"session lock", [](WindowLock& t) { t.fake.sessionLock.sessionLocks(); }},
+        {"idle time",
+         [](WindowLock& t) {
+             Preferences preferences;
+             preferences.lockAfterIdleMinutes = 1;
+             t.window->applyPreferences(preferences);
+             t.fake.clock.advance(60 * 1000);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::string stored = reread()->Details[2].Login;
+        editItem(0, 1);
+        window->edtLogin->clear();
+        window->edtURL->setText("https://typed.example");
+        fake.messages.clear();
+        way.lockIt(*this);
+        ASSERT_TRUE(lock().isLocked());
+        EXPECT_TRUE(fake.messages.informed.empty()) << "no message while the user is away";
+        EXPECT_EQ(itemTextsShown(), QStringList());
+        EXPECT_FALSE(accessibleTexts().contains("https://typed.example")) << "nor the typed text";
+        EXPECT_EQ(reread()->Details[2].Login, stored) << "nothing stored";
+
+        typeEntryPassword(kEntryPassword);
+        ASSERT_FALSE(lock().isLocked());
+        EXPECT_TRUE(window->cbModify->isChecked());
+        EXPECT_EQ(window->edtLogin->text(), "");
+        EXPECT_EQ(window->edtURL->text(), "https://typed.example");
+        ASSERT_EQ(fake.messages.informed.size(), 1u);
+        EXPECT_NE(fake.messages.informed[0].find("Title and Login Name and Password should not be empty!"),
+                  std::string::npos);
+
+        window->edtLogin->setText(QString::fromLatin1(way.name).remove(' '));
+        window->modifyMode().btnChgClick();
+        EXPECT_EQ(QString::fromStdString(reread()->Details[2].Login), QString::fromLatin1(way.name).remove(' '));
+        EXPECT_EQ(reread()->Details[2].URL, "https://typed.example");
+        window->applyPreferences(Preferences());
+    }
 }
 
 // While locked, the tray's copy and go entries ask for the entry password
