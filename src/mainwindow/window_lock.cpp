@@ -121,6 +121,9 @@ void WindowLock::lock()
         if (ui_.treCntn->isExpanded(model_.groupNode(g)))
             expandedGroups_.push_back(g);
 
+    // A new group whose name was still being typed is in no file: its
+    // editor goes with the lock, and a node without a group would stay.
+    model_.removeUnnamedGroup();
     // No item text stays anywhere in the window, hidden or not: hidden
     // controls still answer a screen reader.
     model_.setConcealed(true);

@@ -236,6 +236,21 @@ TEST_F(WindowLock, ALockWithoutTheUserHoldsAnEditTheFileCannotKeep)
     }
 }
 
+// A new group whose name is being typed is not in the file yet: the lock
+// takes its node away with the editor, and no nameless node comes back.
+TEST_F(WindowLock, ANewGroupStillBeingNamedGoesWithTheLock)
+{
+    const int groups = window->treCntn->model()->rowCount();
+    window->groupCommands().btnAddGrpClick();
+    ASSERT_EQ(window->treCntn->model()->rowCount(), groups + 1);
+    fake.sessionLock.sessionLocks();
+    ASSERT_TRUE(lock().isLocked());
+    typeEntryPassword(kEntryPassword);
+    ASSERT_FALSE(lock().isLocked());
+    EXPECT_EQ(window->treCntn->model()->rowCount(), groups);
+    EXPECT_EQ(reread()->GroupCount, groups);
+}
+
 // While locked, the tray's copy and go entries ask for the entry password
 // first; a cancelled or wrong one hands out nothing.
 TEST_F(WindowLock, TrayCommandsWhileLockedAskFirst)
