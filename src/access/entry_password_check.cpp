@@ -102,8 +102,3 @@ WayIn OpenWayIn(const QString& dataDir, const QString& typed)
         way.refusal = "Entry Password Incorrect!";
     return way;
 }
-
-std::string EntryPasswordRefusal(const QString& dataDir, const QString& typed)
-{
-    return OpenWayIn(dataDir, typed).refusal;
-}

@@ -6,11 +6,13 @@
 
 class ProtectionKey;
 
-// Why `typed` does not open the way in, as the login window says it; empty
-// when it is the entry password stored in the settings file of `dataDir`,
-// which is read anew at every call. In a protected folder the password is
-// the one that opens the protected file; the key that opened it comes back.
+// The entry password typed at the login, the lock or the protect window,
+// checked against the folder `dataDir` as it is on disk at each call: the
+// settings file's password, or in a protected folder the protected file,
+// whose key then comes back.
 struct WayIn {
+    // Why `typed` does not open the way in, as the login window says it;
+    // empty when it does.
     std::string refusal;
     std::shared_ptr<ProtectionKey> key;
     std::string plainBytes; // the protected file opened; wiped when this goes
@@ -22,5 +24,3 @@ struct WayIn {
     ~WayIn();
 };
 WayIn OpenWayIn(const QString& dataDir, const QString& typed);
-
-std::string EntryPasswordRefusal(const QString& dataDir, const QString& typed);
