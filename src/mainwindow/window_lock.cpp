@@ -134,8 +134,7 @@ void WindowLock::lock()
         field->clear();
     ui_.memoDscp->clear();
     // In a protected folder no item and no key stays in memory either.
-    dropped_ = store_.isProtected();
-    if (dropped_)
+    if (store_.isProtected())
         store_.forget();
 
     ui_.Panel3->hide();
@@ -193,14 +192,13 @@ bool WindowLock::unlockFirst()
 
 bool WindowLock::unlock(std::shared_ptr<const ProtectionKey> key)
 {
-    if (dropped_) {
+    if (store_.isForgotten()) {
         if (!key) {
             platform_.messages.inform("The protected info file could not be opened; the window stays locked.");
             return false;
         }
         store_.useFile(ProtectedInfoFilePath(dataDir_), std::move(key));
         store_.load(platform_.messages);
-        dropped_ = false;
     }
     locked_ = false;
     edtLockPw->clear();

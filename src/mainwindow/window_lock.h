@@ -78,8 +78,6 @@ private:
     ModifyMode& modifyMode_;
     SearchBox& searchBox_;
     ItemStore& store_;
-    // The data was dropped at lock: unlocking opens the protected file again.
-    bool dropped_ = false;
     std::unique_ptr<ModifyMode::HeldEdit> heldEdit_;
     std::unique_ptr<Timer> idleTimer_;
     int idleMinutes_ = 0;

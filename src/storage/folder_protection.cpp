@@ -68,9 +68,9 @@ Recoded recodeCopies(const QString& dir, const ProtectionKey* openWith, const Pr
         if (!wasSealed && !sealWith)
             continue;
         WipedString plain;
-        // Sealed by an earlier pass that was cut short: already as asked.
-        if (wasSealed && sealWith && sealWith != openWith
-            && ProtectedFile::open(read.bytes, *sealWith, plain.text) == OpenStatus::Opened)
+        // Already sealed with this key (by this switch's first try, or before):
+        // written again it would only cost a sync and a new change time.
+        if (wasSealed && sealWith && ProtectedFile::open(read.bytes, *sealWith, plain.text) == OpenStatus::Opened)
             continue;
         if (auto opened = InfoBytesOf(read.bytes, openWith, nullptr))
             plain.text = std::move(*opened);

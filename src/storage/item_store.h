@@ -111,6 +111,8 @@ public:
     // The key the file is sealed with; nullptr for a plain file.
     const std::shared_ptr<const ProtectionKey>& key() const { return file_.protection(); }
     bool isProtected() const { return key() != nullptr; }
+    // forget() ran, and the file has not been opened again since.
+    bool isForgotten() const { return forgotten_; }
     // Drops every item and the key: nothing of the data stays in memory
     // until the file is opened again (useFile, load).
     void forget();
