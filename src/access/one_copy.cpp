@@ -41,9 +41,8 @@ OneCopyPerFolder::Claim OneCopyPerFolder::claim()
     case DataFolderLock::Outcome::NotPossible:
         break;
     }
-    // No lock file can be made here (a folder that is not writable): no copy
-    // can save in it either, so nothing can be undone. A copy that runs on
-    // it is still brought forward rather than opened twice.
+    // The folder cannot be locked (a file system without locks): a copy
+    // that runs on it is still brought forward rather than opened twice.
     if (askToShow(channel_, kUnlockedAnswerTimeoutMs, activationTokenOfThisStart()))
         return Claim::OtherCopyShown;
     server_.listen(channel_);

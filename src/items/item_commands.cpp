@@ -49,7 +49,11 @@ void ItemCommands::btnAddItemClick()
             platform_.messages.inform(outcome.message());
         return;
     }
-    view_.showAddedItem(g, store_.itemCount(g) - 1);
+    // Where the save put it: it may have taken in another program's data.
+    int addedGroup = g;
+    int place = store_.itemCount(g) - 1;
+    store_.positionOf(outcome.record, addedGroup, place);
+    view_.showAddedItem(addedGroup, place);
 }
 
 void ItemCommands::btnDelItemClick()

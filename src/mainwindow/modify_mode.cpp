@@ -305,7 +305,8 @@ ModifyMode::Commit ModifyMode::commitOnce(bool stayOn)
         return Commit::Refused;
     }
 
-    const TDetail& record = store_.record(k);
+    // The save may have taken in another program's data: the record moved.
+    const TDetail& record = store_.record(outcome.record ? outcome.record : k);
     c_.lblLogin->setText(c_.edtLogin->text());
     c_.edtHide->setText(toUiText(record.Password));
     // A password typed in clear is masked once stored, unless the user

@@ -6,10 +6,12 @@
 #include "items/item_commands.h"
 #include "items/tfrm_add_item.h"
 #include "mainwindow/detail_view.h"
+#include "mainwindow/info_file_follower.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/tree_hooks.h"
 #include "mainwindow/tree_model.h"
+#include "mainwindow/view_keeper.h"
 #include "mainwindow/window_lock.h"
 #include "platform/focused_button.h"
 #include "platform/fonts.h"
@@ -27,6 +29,7 @@
 #include "tools/tfrm_settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -111,6 +114,23 @@ void TfrmMain::buildTree()
     treeModel_ = std::make_unique<TreeModel>(*store_);
     treeModel_->imageIndex = [this](const QModelIndex& node) { return treCntnGetImageIndex(node); };
     treCntn->setModel(treeModel_.get());
+    viewKeeper_ = std::make_unique<ViewKeeper>(*store_, *treeModel_, *treCntn);
+    treeModel_->aboutToReload = [this] { viewKeeper_->remember(); };
+    treeModel_->reloaded = [this] { showViewAgain(); };
+}
+
+void TfrmMain::showViewAgain()
+{
+    if (buildingTree_)
+        return;
+    buildingTree_ = true;
+    const QModelIndex node = viewKeeper_->showAgain();
+    buildingTree_ = false;
+    // An edit in progress keeps what was typed; it is stored on the new data.
+    if (!modifyMode_ || modifyMode_->isOn())
+        return;
+    run([&] { treCntnChange(node); });
+    updateCommandStates();
 }
 
 // The parts that own the commands on the items, the search box and the
@@ -142,6 +162,25 @@ void TfrmMain::buildParts()
     versionsCommand_ = std::make_unique<VersionsCommand>(platform_, *store_, dataDir_, this, status);
     windowLock_ = std::make_unique<WindowLock>(platform_, dataDir_, *this, static_cast<MainWindowUi&>(*this),
                                                *treeModel_, *modifyMode_, *searchBox_, *store_);
+    // What a sync tool brings is shown, never pushed out by the next save.
+    follower_ = new InfoFileFollower(*store_, platform_.messages, dataDir_, this);
+    follower_->mayTakeIn = [this] {
+        return !modifyMode_->isOn() && treCntn->state() != QAbstractItemView::EditingState
+            && !QApplication::activeModalWidget();
+    };
+    follower_->locked = [this] { return windowLock_->isLocked(); };
+    follower_->switchedElsewhere = [this] {
+        windowLock_->lockForOtherFile(store_->isProtected()
+            ? QStringLiteral("The protection of this folder was removed on another device. Enter the entry "
+                             "password to open the folder's file.")
+            : QStringLiteral("This folder was protected on another device. Enter the entry password to open "
+                             "the protected file."));
+    };
+    store_->takenIn = [this](const TakenIn& in) { statusPanel->setText(toUiText(in.describe())); };
+    windowLock_->unlocked = [this] {
+        showProtectionCommands();
+        follower_->follow();
+    };
     frmSettings_ = new TfrmSettings(platform_, this);
     frmSettings_->changed = [this](const Preferences& preferences) { applyPreferences(preferences); };
     clipboardCommands_->clearer().showStatus = [this](const QString& text) { statusPanel->setText(text); };

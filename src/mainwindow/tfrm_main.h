@@ -26,6 +26,8 @@ class ClipboardCommands;
 class DetailView;
 class ExportCommand;
 class GeneratorAndHelp;
+class InfoFileFollower;
+class ViewKeeper;
 class ItemCommands;
 class TfrmSettings;
 class TreeModel;
@@ -147,6 +149,8 @@ private:
     void onRowsAboutToBeRemoved();
     void onRowsRemoved();
     void updateCommandStates();
+    // After a reload of the whole data: the same selection, and its details.
+    void showViewAgain();
 
     // What modify mode and the group commands ask of the window.
     void modifyModeChanged() override;
@@ -166,6 +170,7 @@ private:
     std::unique_ptr<ItemStore> store_;
     // Goes before the store it watches; the view lets go of it when it goes.
     std::unique_ptr<TreeModel> treeModel_;
+    std::unique_ptr<ViewKeeper> viewKeeper_;
     std::unique_ptr<DetailView> detailView_;
     std::unique_ptr<ModifyMode> modifyMode_;
     std::unique_ptr<GroupCommands> groupCommands_;
@@ -178,6 +183,7 @@ private:
     std::unique_ptr<ProtectCommand> protectCommand_;
     std::unique_ptr<VersionsCommand> versionsCommand_;
     TfrmSettings* frmSettings_ = nullptr; // a child of the window
+    InfoFileFollower* follower_ = nullptr; // a child of the window
     // Last: it goes first, before the parts it hides and shows again.
     std::unique_ptr<WindowLock> windowLock_;
 

@@ -188,6 +188,8 @@ void TreeModel::setConcealed(bool concealed)
 
 void TreeModel::storeAboutToReload()
 {
+    if (aboutToReload)
+        aboutToReload();
     beginResetModel();
     hasUnnamedGroup_ = false;
     unnamedGroupText_.clear();
@@ -197,6 +199,8 @@ void TreeModel::storeReloaded()
 {
     renumberGroups();
     endResetModel();
+    if (reloaded)
+        reloaded();
 }
 
 void TreeModel::groupAboutToBeAdded(int g)

@@ -46,6 +46,10 @@ public:
     // The picture of a node, by number: 0 a closed group, 1 an item, 2 an
     // open group. Without it every group shows closed.
     std::function<int(const QModelIndex& node)> imageIndex;
+    // Around a reload of the whole data: before the model starts afresh,
+    // and once it has.
+    std::function<void()> aboutToReload;
+    std::function<void()> reloaded;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -51,6 +52,12 @@ WindowLock::WindowLock(Platform& platform, const QString& dataDir, QMainWindow& 
     bold.setBold(true);
     lblLock->setFont(bold);
     column->addWidget(lblLock, 0, Qt::AlignHCenter);
+    lblLockReason = new QLabel(pnlLock);
+    lblLockReason->setObjectName(QStringLiteral("lblLockReason"));
+    lblLockReason->setWordWrap(true);
+    lblLockReason->setAlignment(Qt::AlignHCenter);
+    lblLockReason->hide();
+    column->addWidget(lblLockReason);
     edtLockPw = new SecretLineEdit(pnlLock);
     edtLockPw->setObjectName(QStringLiteral("edtLockPw"));
     edtLockPw->setEchoMode(QLineEdit::Password);
@@ -104,6 +111,16 @@ void WindowLock::lockWithoutUser()
     // No message waits for a user who is away, with the window readable.
     heldEdit_ = modifyMode_.holdEdit();
     lock();
+}
+
+void WindowLock::lockForOtherFile(const QString& reason)
+{
+    lockWithoutUser();
+    // The data shown is another file's: the unlock reads the folder's own.
+    if (!store_.isForgotten())
+        store_.forget();
+    lblLockReason->setText(reason);
+    lblLockReason->show();
 }
 
 void WindowLock::lock()
@@ -193,13 +210,19 @@ bool WindowLock::unlockFirst()
 bool WindowLock::unlock(std::shared_ptr<const ProtectionKey> key)
 {
     if (store_.isForgotten()) {
-        if (!key) {
+        // The entry password hands out a key when the folder is protected,
+        // also when another device switched it since this copy opened it.
+        const bool isProtected = QFileInfo::exists(ProtectedInfoFilePath(dataDir_));
+        if (isProtected && !key) {
             platform_.messages.inform("The protected info file could not be opened; the window stays locked.");
             return false;
         }
-        store_.useFile(ProtectedInfoFilePath(dataDir_), std::move(key));
+        const QString file = isProtected ? ProtectedInfoFilePath(dataDir_) : PlainInfoFilePath(dataDir_);
+        store_.useFile(file, isProtected ? std::move(key) : nullptr);
         store_.load(platform_.messages);
     }
+    lblLockReason->hide();
+    lblLockReason->clear();
     locked_ = false;
     edtLockPw->clear();
     for (auto& [action, enabled] : actionStates_)
@@ -225,6 +248,8 @@ bool WindowLock::unlock(std::shared_ptr<const ProtectionKey> key)
         const std::unique_ptr<ModifyMode::HeldEdit> held = std::move(heldEdit_);
         modifyMode_.resumeEdit(*held);
     }
+    if (unlocked)
+        unlocked();
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     // The prompt shown in the window's place while locked.
     QWidget* pnlLock = nullptr;
     QLabel* lblLock = nullptr;
+    QLabel* lblLockReason = nullptr; // why the window locked by itself, when it says
+
     QLineEdit* edtLockPw = nullptr;
     QPushButton* btnUnlock = nullptr;
     // Asks for the entry password when a tray command needs the window open.
@@ -50,6 +53,13 @@ public:
     // time's. It locks even when the edit in progress cannot be stored: the
     // edit is held and comes back after the unlock.
     void lockWithoutUser();
+    // The folder's file is another one now (another device switched its
+    // protection on or off): the window locks at once, saying why, and the
+    // entry password then opens whichever file the folder holds.
+    void lockForOtherFile(const QString& reason);
+    // Told once the window is open again.
+    std::function<void()> unlocked;
+
     void btnUnlockClick();
     // Before a command that hands out an item's value: true when the window
     // is not locked, or the entry password asked for now unlocks it.

@@ -3,22 +3,25 @@
 #include <QString>
 #include <memory>
 
-// The file in the data folder that marks it as in use by one running copy.
-// Nothing else may ever be written under this name.
+// The lock file of earlier versions of the program. Nothing is written
+// under this name any more: a file a sync tool carries to another device
+// would tell that device's copy that this one holds its folder.
 constexpr char DataFolderLockFileName[] = "quillock.lock";
 
 // One running copy per data folder: two copies would each rewrite the whole
-// info file from their own tables and silently undo each other's saves.
-// The lock is released when the object goes. It is held by the running
-// process itself, not by what the file says, so a lock file left by a copy
-// that crashed, or one that a power loss left empty or garbled, is taken
-// over.
+// info file from their own tables and undo each other's saves.
+// The lock is an flock on the data folder itself, held by the running
+// process and dropped by the system when the process ends in any way: no
+// file in the folder says anything, so nothing stale can be left, and a
+// sync tool has nothing to carry over. A second path to the folder (a
+// link, a bind mount) finds the same lock. The lock is released when the
+// object goes.
 class DataFolderLock {
 public:
     enum class Outcome {
         Taken,       // this copy owns the folder now
         HeldByOther, // a running copy owns it
-        NotPossible, // no lock file can be made here (folder not writable, missing)
+        NotPossible, // the folder cannot be locked (missing, or a file system without locks)
         Unusable,    // something at the lock's name cannot serve as a lock: see problem()
     };
 
@@ -30,7 +33,6 @@ public:
     // Tries once, without waiting.
     Outcome tryTake();
     bool isTaken() const;
-    QString filePath() const { return path_; }
     // What a person is told when the outcome is Unusable: which file to
     // remove, and why.
     QString problem() const { return problem_; }

@@ -23,14 +23,20 @@ const std::vector<NameRule>& nameRules()
     static const std::vector<NameRule> rules = {
         {CopyKind::Damaged, QRegularExpression(QStringLiteral("^Info\\.(?:cfb|qlock)\\.damaged(?:\\.\\d+)?$"))},
         {CopyKind::Changed, QRegularExpression(QStringLiteral("^Info\\.(?:cfb|qlock)\\.changed(?:\\.\\d+)?$"))},
+        // Syncthing puts its mark before the last extension, also of a copy
+        // another device kept aside ("Info.cfb.sync-conflict-....changed").
         {CopyKind::SyncConflict,
-         QRegularExpression(QStringLiteral("^Info\\.sync-conflict-(\\d{8})-(\\d{6})-([A-Z0-9]+)\\.(?:cfb|qlock)$"))},
+         QRegularExpression(QStringLiteral("^Info(?:\\.(?:cfb|qlock)(?:\\.(?:damaged|changed))?)?"
+                                           "\\.sync-conflict-(\\d{8})-(\\d{6})-([A-Z0-9]+)"
+                                           "\\.(?:cfb|qlock|damaged|changed|\\d+)$"))},
         {CopyKind::ConflictedCopy,
          QRegularExpression(QStringLiteral("^Info \\(conflicted copy (\\d{4}-\\d{2}-\\d{2}) (\\d{6})\\)\\.(?:cfb|qlock)$"))},
         {CopyKind::NamedConflict,
          QRegularExpression(QStringLiteral("^Info \\((.+)['\u2019]s conflicted copy (\\d{4}-\\d{2}-\\d{2})"
                                            "(?: \\(\\d+\\))?\\)\\.(?:cfb|qlock)$"))},
         {CopyKind::Duplicate, QRegularExpression(QStringLiteral("^Info \\(\\d+\\)\\.(?:cfb|qlock)$"))},
+        {CopyKind::UnisonConflict,
+         QRegularExpression(QStringLiteral("^Info \\(conflict(?:_\\d+)?_on_(\\d{4}-\\d{2}-\\d{2})[^()/]*\\)\\.(?:cfb|qlock)$"))},
     };
     return rules;
 }
@@ -48,7 +54,10 @@ void fillFromMatch(InfoCopy& copy, const QRegularExpressionMatch& m)
     switch (copy.kind) {
     case CopyKind::SyncConflict:
         copy.time = localTime(m.captured(1), QStringLiteral("yyyyMMdd"), m.captured(2), QStringLiteral("HHmmss"));
-        copy.origin = m.captured(3);
+        break;
+    case CopyKind::UnisonConflict:
+        copy.time = localTime(m.captured(1), QStringLiteral("yyyy-MM-dd"), QStringLiteral("000000"),
+                              QStringLiteral("HHmmss"));
         break;
     case CopyKind::ConflictedCopy:
         copy.time = localTime(m.captured(1), QStringLiteral("yyyy-MM-dd"), m.captured(2), QStringLiteral("HHmmss"));
@@ -164,15 +173,29 @@ std::string DescribeCopyKind(const InfoCopy& copy)
     case CopyKind::Changed:
         return "changed elsewhere";
     case CopyKind::SyncConflict:
-        return "sync conflict from device " + copy.origin.toStdString();
+        return "Syncthing conflict copy";
     case CopyKind::ConflictedCopy:
-        return "sync conflict";
+        return "Nextcloud conflict copy";
     case CopyKind::NamedConflict:
-        return "sync conflict from " + copy.origin.toStdString();
+        return "Dropbox conflict copy from " + copy.origin.toStdString();
     case CopyKind::Duplicate:
         return "duplicate";
+    case CopyKind::UnisonConflict:
+        return "unison conflict copy";
     }
     return "copy";
+}
+
+std::string DescribeCopy(const InfoCopy& copy)
+{
+    std::string text = DescribeCopyKind(copy);
+    if (copy.timeFromName && copy.kind != CopyKind::SavedVersion)
+        text += " of " + QDateTime::fromMSecsSinceEpoch(copy.time)
+                             .toString(copy.kind == CopyKind::SyncConflict || copy.kind == CopyKind::ConflictedCopy
+                                           ? QStringLiteral("yyyy-MM-dd HH:mm")
+                                           : QStringLiteral("yyyy-MM-dd"))
+                             .toStdString();
+    return text;
 }
 
 namespace {

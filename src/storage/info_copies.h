@@ -19,10 +19,11 @@ enum class CopyKind {
     RemovedCopy,    // a copy moved into versions/ once the person was done with it
     Damaged,        // Info.cfb.damaged[.N] (Info.qlock... when protected): could not be read in full at start
     Changed,        // Info.cfb.changed[.N]: changed elsewhere while this program ran
-    SyncConflict,   // Info.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.cfb
-    ConflictedCopy, // Info (conflicted copy YYYY-MM-DD HHMMSS).cfb
-    NamedConflict,  // Info (NAME's conflicted copy YYYY-MM-DD).cfb
+    SyncConflict,   // Syncthing: Info.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.cfb (also of a kept-aside copy)
+    ConflictedCopy, // Nextcloud, ownCloud: Info (conflicted copy YYYY-MM-DD HHMMSS).cfb
+    NamedConflict,  // Dropbox: Info (NAME's conflicted copy YYYY-MM-DD).cfb
     Duplicate,      // Info (1).cfb
+    UnisonConflict, // unison -copyonconflict: Info (conflict_on_YYYY-MM-DD).cfb
 };
 
 struct InfoCopy {
@@ -33,7 +34,8 @@ struct InfoCopy {
     // file's last change; milliseconds since the epoch, UTC. 0 when unknown.
     qint64 time = 0;
     bool timeFromName = false;
-    // The device or person the name gives (sync conflicts); empty otherwise.
+    // The person the name gives (Dropbox); empty otherwise. Syncthing's
+    // device in a name is the one whose version won, not the copy's maker.
     QString origin;
 };
 
@@ -50,9 +52,11 @@ std::vector<InfoCopy> FindInfoCopies(const QString& dataDir);
 // Only those of the data folder itself (not the versions folder).
 std::vector<InfoCopy> FindCopiesBesideInfoFile(const QString& dataDir);
 
-// How the person is told what a copy is: "saved version", "sync conflict
-// from device ABC1234", ...
+// How the person is told what a copy is: "saved version", "Syncthing
+// conflict copy", ... It names the tool, never a device it cannot know.
 std::string DescribeCopyKind(const InfoCopy& copy);
+// The same, with the time the name gives: "Syncthing conflict copy of 2024-01-31 23:59".
+std::string DescribeCopy(const InfoCopy& copy);
 
 // A copy read with the info file's own reader: bounded, regular files only.
 struct ReadCopy {

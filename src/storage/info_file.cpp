@@ -316,6 +316,11 @@ std::optional<std::string> InfoBytesOf(const std::string& fileBytes, const Prote
     return std::nullopt;
 }
 
+size_t InfoContentHash(std::string_view bytes)
+{
+    return std::hash<std::string_view>()(bytes);
+}
+
 std::string StartingInfoFile()
 {
     auto tables = std::make_unique<ItemTables>();
@@ -364,7 +369,7 @@ InfoFile::Seen statOf(const QString& path)
 
 size_t hashOf(std::string_view bytes)
 {
-    return std::hash<std::string_view>()(bytes);
+    return InfoContentHash(bytes);
 }
 
 std::string fileName(const QString& path)
@@ -429,28 +434,57 @@ InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
     return status;
 }
 
-InfoFile::Aside InfoFile::asideNeeded()
+bool InfoFile::changedOnDisk()
 {
     const Seen now = statOf(path_);
     if (!now.exists)
-        return Aside::None; // nothing on disk that could be lost
-    if (damaged_)
-        return Aside::Damaged;
+        return false; // nothing on disk that could be lost
     if (!seen_.exists)
-        return Aside::Changed; // made by someone else since this copy looked
+        return true; // made by someone else since this copy looked
     if (now == seen_)
-        return Aside::None;
+        return false;
     if (now.size != seen_.size)
-        return Aside::Changed;
+        return true;
     // Same size, other time or file: only the content can tell.
     const FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
     if (read.ok() && hashOf(read.bytes) == seen_.contentHash) {
         const size_t sameContent = seen_.contentHash;
         seen_ = now;
         seen_.contentHash = sameContent;
-        return Aside::None;
+        return false;
     }
-    return Aside::Changed;
+    return true;
+}
+
+InfoReadStatus InfoFile::readChanged(ItemTables& tables, MessageSink& sink)
+{
+    FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
+    if (read.status == ReadStatus::Missing)
+        return InfoReadStatus::Missing;
+    if (!read.ok())
+        return read.status == ReadStatus::TooLarge ? InfoReadStatus::TooLarge : InfoReadStatus::OpenFailed;
+    std::optional<std::string> bytes = InfoBytesOf(read.bytes, key_.get(), nullptr);
+    if (!bytes)
+        return InfoReadStatus::OpenFailed;
+    const InfoReadStatus status = ParseInfoFile(*bytes, tables, sink);
+    if (key_)
+        sodium_memzero(bytes->data(), bytes->size());
+    // Anything short of the whole file is kept aside by the next save, as before.
+    if (status == InfoReadStatus::Complete) {
+        damaged_ = false;
+        unreadable_ = false;
+        remember(read.bytes);
+    }
+    return status;
+}
+
+InfoFile::Aside InfoFile::asideNeeded()
+{
+    if (!statOf(path_).exists)
+        return Aside::None;
+    if (damaged_)
+        return Aside::Damaged;
+    return changedOnDisk() ? Aside::Changed : Aside::None;
 }
 
 bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
@@ -476,6 +510,7 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
             return false;
         }
         damaged_ = false;
+        keptAside_.push_back(*kept);
         // What is on disk now is kept: a failed write below must not keep it twice.
         const FileReadResult onDisk = ReadRegularFile(path_, MaxFileBytes);
         seen_ = statOf(path_);

@@ -12,6 +12,7 @@ class ProtectionKey;
 class VersionHistory;
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How far a read of the info file got.
 enum class InfoReadStatus {
@@ -37,6 +38,10 @@ std::string FormatInfoFile(const ItemTables& tables);
 // `key` when the file is protected. nullopt, with the reason, when a
 // protected file does not open with it.
 std::optional<std::string> InfoBytesOf(const std::string& fileBytes, const ProtectionKey* key, std::string* problem);
+
+// What tells one content of the file from another (not a secret's hash:
+// it never leaves the program).
+size_t InfoContentHash(std::string_view bytes);
 
 // The file a new installation starts with: three empty groups.
 std::string StartingInfoFile();
@@ -73,6 +78,20 @@ public:
     // old file stays whole, `sink` is told, and false is returned.
     bool save(const ItemTables& tables, MessageSink& sink);
 
+    // The file on disk is not what this copy last read or wrote: another
+    // program replaced or rewrote it.
+    bool changedOnDisk();
+    // Reads the file as another program left it into empty tables. Only a
+    // file read in full counts as read: anything else leaves this copy's
+    // knowledge as it was, so that the next save keeps that file aside.
+    InfoReadStatus readChanged(ItemTables& tables, MessageSink& sink);
+
+    // The content this copy last read or wrote.
+    size_t contentHash() const { return seen_.contentHash; }
+
+    // The copies this copy of the program kept aside itself (told by its save).
+    const std::vector<QString>& keptAside() const { return keptAside_; }
+
     // What this copy knows of the file on disk.
     struct Seen {
         bool exists = false;
@@ -96,5 +115,6 @@ private:
     bool unreadable_ = false; // nor opened at all
     Seen seen_;
     VersionHistory* history_ = nullptr;
+    std::vector<QString> keptAside_;
     std::shared_ptr<const ProtectionKey> key_;
 };

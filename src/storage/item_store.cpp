@@ -1,5 +1,12 @@
 #include "storage/item_store.h"
 
+#include "storage/folder_protection.h"
+#include "storage/tables_diff.h"
+
+#include "storage/file_read.h"
+
+#include <QFileInfo>
+#include <algorithm>
 #include <sodium.h>
 
 ItemStore::ItemStore(const QString& infoFilePath, VersionHistory::Clock clock)
@@ -18,6 +25,43 @@ namespace {
 // Told when no one listens.
 ItemStoreObserver noObserver;
 
+// The reader's word on a file read in full is not for the person.
+class UnheardSink : public MessageSink {
+public:
+    void inform(const std::string&) override {}
+    void error(const std::string&) override {}
+};
+
+std::string countOf(int n, const char* what)
+{
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// What `after` holds that `before` did not, counted for the person.
+void countDifference(const ItemTables& before, const ItemTables& after, TakenIn& report)
+{
+    const TablesDifference difference = CompareTables(before, after);
+    for (const GroupDifference& group : difference.groups) {
+        if (group.side != DiffSide::Changed)
+            ++report.groups;
+        for (const ItemDifference& item : group.items) {
+            if (item.side == DiffSide::OnlyHere)
+                ++report.added;
+            else if (item.side == DiffSide::OnlyThere)
+                ++report.removed;
+            else
+                ++report.changed;
+        }
+    }
+}
+
+ItemChange changeOf(ItemChange::Verb verb)
+{
+    ItemChange change;
+    change.verb = verb;
+    return change;
+}
+
 } // namespace
 
 void ItemStore::setObserver(ItemStoreObserver* observer)
@@ -29,10 +73,118 @@ InfoReadStatus ItemStore::load(MessageSink& sink)
 {
     observer_->storeAboutToReload();
     tables_->clear();
+    ++generation_;
     const InfoReadStatus status = file_.load(*tables_, sink);
+    std::vector<std::string> notes;
+    if (!pending_.empty())
+        replayPending(*tables_, notes);
     reindex();
     observer_->storeReloaded();
+    // Changes a lock held while the folder's file was another one.
+    if (!pending_.empty()) {
+        for (const std::string& note : notes)
+            sink.inform(note);
+        save(sink);
+    }
     return status;
+}
+
+std::string TakenIn::describe() const
+{
+    std::string text = fromOwnCopy
+        ? "Your changes that a sync tool set aside as \"" + fileName + "\" were made again on the current data"
+        : fileName + " was changed by another program";
+    std::vector<std::string> parts;
+    if (added)
+        parts.push_back(countOf(added, "item") + " added");
+    if (changed)
+        parts.push_back((parts.empty() ? countOf(changed, "item") : std::to_string(changed)) + " changed");
+    if (removed)
+        parts.push_back((parts.empty() ? countOf(removed, "item") : std::to_string(removed)) + " removed");
+    if (groups)
+        parts.push_back(countOf(groups, "group") + " added or removed");
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? ": " : ", ") + parts[i];
+    text += ".";
+    for (const std::string& note : notes)
+        text += " " + note;
+    return text;
+}
+
+bool ItemStore::takeIn(MessageSink& sink)
+{
+    if (forgotten_ || switchedElsewhere() != SwitchedElsewhere::No || !file_.changedOnDisk())
+        return false;
+    int record = 0;
+    return takeInFile(sink, record);
+}
+
+bool ItemStore::takeInFile(MessageSink&, int& record)
+{
+    auto theirs = std::make_unique<ItemTables>();
+    UnheardSink unheard;
+    if (file_.readChanged(*theirs, unheard) != InfoReadStatus::Complete)
+        return false;
+    TakenIn report;
+    report.fileName = QFileInfo(file_.path()).fileName().toStdString();
+    record = replayPending(*theirs, report.notes);
+    countDifference(*tables_, *theirs, report);
+    ++takenInCount_;
+    showTables(std::move(theirs));
+    if (takenIn)
+        takenIn(report);
+    return true;
+}
+
+int ItemStore::replayPending(ItemTables& tables, std::vector<std::string>& notes)
+{
+    int record = 0;
+    for (const ItemChange& change : pending_) {
+        ReplayOutcome outcome = ReplayChange(tables, change);
+        record = outcome.record;
+        for (std::string& note : outcome.notes)
+            notes.push_back(std::move(note));
+    }
+    return record;
+}
+
+void ItemStore::showTables(std::unique_ptr<ItemTables> tables)
+{
+    observer_->storeAboutToReload();
+    std::swap(tables_, tables);
+    ++generation_;
+    reindex();
+    observer_->storeReloaded();
+}
+
+SwitchedElsewhere ItemStore::switchedElsewhere() const
+{
+    if (forgotten_)
+        return SwitchedElsewhere::No;
+    const QString dir = QFileInfo(file_.path()).absolutePath();
+    if (!isProtected())
+        return QFileInfo::exists(ProtectedInfoFilePath(dir)) ? SwitchedElsewhere::Protected : SwitchedElsewhere::No;
+    if (!QFileInfo::exists(file_.path()) && QFileInfo::exists(PlainInfoFilePath(dir)))
+        return SwitchedElsewhere::Unprotected;
+    return SwitchedElsewhere::No;
+}
+
+bool ItemStore::refusedWhileSwitched(MessageSink& sink)
+{
+    switch (switchedElsewhere()) {
+    case SwitchedElsewhere::No:
+        return false;
+    case SwitchedElsewhere::Protected:
+        sink.error("This folder was protected by another copy of Quillock (on another device): nothing was "
+                   "saved. Enter the entry password to open the protected file; your changes are kept.");
+        return true;
+    case SwitchedElsewhere::Unprotected:
+        sink.error("The protection of this folder was removed by another copy of Quillock (on another "
+                   "device): nothing was saved. Enter the entry password to open the folder's file; your "
+                   "changes are kept.");
+        return true;
+    }
+    return false;
 }
 
 void ItemStore::useFile(const QString& infoFilePath, std::shared_ptr<const ProtectionKey> key)
@@ -79,6 +231,8 @@ void ItemStore::forget()
             wipe(line);
     }
     tables_->clear();
+    dropSavedChanges();
+    ++generation_;
     forgotten_ = true;
     reindex();
     file_.protectWith(nullptr);
@@ -122,11 +276,12 @@ void ItemStore::tellItemChanged(int k)
         observer_->itemChanged(g, p);
 }
 
-StoreOutcome ItemStore::saveChange(int record, MessageSink& sink)
+StoreOutcome ItemStore::saveChange(int record, ItemChange change, MessageSink& sink)
 {
+    pending_.push_back(std::move(change));
     StoreOutcome outcome;
     outcome.record = record;
-    outcome.saved = save(sink);
+    outcome.saved = saveMerging(sink, &outcome.record);
     return outcome;
 }
 
@@ -151,7 +306,9 @@ StoreOutcome ItemStore::addItem(int g, ItemFields fields, MessageSink& sink)
     const int k = AppendDetail(*tables_, std::move(record), g, p);
     reindex();
     observer_->itemAdded(g, p);
-    return saveChange(k, sink);
+    ItemChange change = changeOf(ItemChange::Verb::AddItem);
+    change.after = tables_->Details[k];
+    return saveChange(k, std::move(change), sink);
 }
 
 StoreOutcome ItemStore::removeItem(int k, MessageSink& sink)
@@ -160,11 +317,13 @@ StoreOutcome ItemStore::removeItem(int k, MessageSink& sink)
     int p = 0;
     if (!positionOf(k, g, p))
         return {Refusal::NoSuchItem};
+    ItemChange change = changeOf(ItemChange::Verb::RemoveItem);
+    change.before = tables_->Details[k];
     observer_->itemAboutToBeRemoved(g, p);
     RemoveDetail(*tables_, k, g, p);
     reindex();
     observer_->itemRemoved(g, p);
-    return saveChange(0, sink);
+    return saveChange(0, std::move(change), sink);
 }
 
 StoreOutcome ItemStore::commitItem(int k, std::string login, std::string password, std::string url,
@@ -176,12 +335,15 @@ StoreOutcome ItemStore::commitItem(int k, std::string login, std::string passwor
     const Refusal refusal = CheckItemFields(record.Title, login, password, url, description);
     if (refusal != Refusal::None)
         return {refusal};
+    ItemChange change = changeOf(ItemChange::Verb::ChangeItem);
+    change.before = record;
     record.Login = std::move(login);
     record.Password = std::move(password);
     record.URL = std::move(url);
     record.Dscp = std::move(description);
+    change.after = record;
     tellItemChanged(k);
-    return saveChange(k, sink);
+    return saveChange(k, std::move(change), sink);
 }
 
 StoreOutcome ItemStore::setTitle(int k, std::string title, MessageSink& sink)
@@ -192,9 +354,12 @@ StoreOutcome ItemStore::setTitle(int k, std::string title, MessageSink& sink)
     const Refusal refusal = CheckItemFields(title, record.Login, record.Password, record.URL, record.Dscp);
     if (refusal != Refusal::None)
         return {refusal};
+    ItemChange change = changeOf(ItemChange::Verb::ChangeItem);
+    change.before = record;
     record.Title = std::move(title);
+    change.after = record;
     tellItemChanged(k);
-    return saveChange(k, sink);
+    return saveChange(k, std::move(change), sink);
 }
 
 StoreOutcome ItemStore::addGroup(std::string name, MessageSink& sink)
@@ -207,11 +372,13 @@ StoreOutcome ItemStore::addGroup(std::string name, MessageSink& sink)
     if (refusal != Refusal::None)
         return {refusal};
     const int g = tables_->GroupCount;
+    ItemChange change = changeOf(ItemChange::Verb::AddGroup);
+    change.group = name;
     observer_->groupAboutToBeAdded(g);
     AppendGroup(*tables_, std::move(name));
     reindex();
     observer_->groupAdded(g);
-    return saveChange(0, sink);
+    return saveChange(0, std::move(change), sink);
 }
 
 StoreOutcome ItemStore::renameGroup(int g, std::string name, MessageSink& sink)
@@ -223,9 +390,12 @@ StoreOutcome ItemStore::renameGroup(int g, std::string name, MessageSink& sink)
     const Refusal refusal = CheckGroupName(name);
     if (refusal != Refusal::None)
         return {refusal};
+    ItemChange change = changeOf(ItemChange::Verb::RenameGroup);
+    change.group = tables_->Groups[g];
+    change.newGroup = name;
     RenameGroup(*tables_, g, name);
     observer_->groupRenamed(g);
-    return saveChange(0, sink);
+    return saveChange(0, std::move(change), sink);
 }
 
 StoreOutcome ItemStore::deleteGroup(int g, MessageSink& sink)
@@ -236,11 +406,13 @@ StoreOutcome ItemStore::deleteGroup(int g, MessageSink& sink)
         return {Refusal::GroupHasItems};
     if (tables_->GroupCount == 1)
         return {Refusal::LastGroup};
+    ItemChange change = changeOf(ItemChange::Verb::DeleteGroup);
+    change.group = tables_->Groups[g];
     observer_->groupAboutToBeRemoved(g);
     RemoveGroup(*tables_, g);
     reindex();
     observer_->groupRemoved(g);
-    return saveChange(0, sink);
+    return saveChange(0, std::move(change), sink);
 }
 
 StoreOutcome ItemStore::replaceAll(const ItemTables& from, MessageSink& sink)
@@ -250,24 +422,111 @@ StoreOutcome ItemStore::replaceAll(const ItemTables& from, MessageSink& sink)
         return {Refusal::NoSuchItem};
     }
     auto before = std::make_unique<ItemTables>(*tables_);
-    observer_->storeAboutToReload();
-    *tables_ = from;
-    reindex();
-    observer_->storeReloaded();
-    StoreOutcome outcome;
-    outcome.saved = save(sink);
+    showTables(std::make_unique<ItemTables>(from));
+    ItemChange change = changeOf(ItemChange::Verb::ReplaceAll);
+    change.all = std::make_shared<const ItemTables>(from);
+    StoreOutcome outcome = saveChange(0, std::move(change), sink);
     if (!outcome.saved) {
-        observer_->storeAboutToReload();
-        *tables_ = *before;
-        reindex();
-        observer_->storeReloaded();
+        pending_.pop_back();
+        showTables(std::move(before));
     }
     return outcome;
 }
 
 bool ItemStore::save(MessageSink& sink)
 {
-    if (refusedWhileForgotten(sink))
+    return saveMerging(sink, nullptr);
+}
+
+bool ItemStore::saveMerging(MessageSink& sink, int* record)
+{
+    if (refusedWhileForgotten(sink) || refusedWhileSwitched(sink))
         return false;
-    return file_.save(*tables_, sink);
+    // A few rounds: the other program may write again meanwhile. A file
+    // that cannot be read in full is kept aside by the save, as ever.
+    for (int round = 0; round < 3 && file_.changedOnDisk(); ++round) {
+        int last = 0;
+        if (!takeInFile(sink, last))
+            break;
+        if (record)
+            *record = last;
+    }
+    if (!file_.save(*tables_, sink))
+        return false;
+    rememberWrite();
+    return true;
+}
+
+namespace {
+
+// Enough for the saves a sync tool can set aside before this copy hears of it.
+constexpr size_t kWritesKept = 64;
+constexpr size_t kChangesKept = 256;
+
+} // namespace
+
+void ItemStore::rememberWrite()
+{
+    for (ItemChange& change : pending_)
+        saved_.push_back({std::move(change), takenInCount_});
+    savedTotal_ += pending_.size();
+    pending_.clear();
+    written_.push_back({file_.contentHash(), savedTotal_, takenInCount_});
+    while (written_.size() > kWritesKept)
+        written_.pop_front();
+    while (saved_.size() > kChangesKept) {
+        WipeChange(saved_.front().change);
+        saved_.pop_front();
+    }
+}
+
+void ItemStore::dropSavedChanges()
+{
+    for (SavedChange& saved : saved_)
+        WipeChange(saved.change);
+    saved_.clear();
+    written_.clear();
+}
+
+bool ItemStore::takeBackOwnCopy(const QString& copyPath, MessageSink& sink)
+{
+    if (forgotten_ || written_.empty())
+        return false;
+    const FileReadResult read = ReadRegularFile(copyPath, InfoFile::MaxFileBytes);
+    if (!read.ok())
+        return false;
+    const size_t hash = InfoContentHash(read.bytes);
+    const auto write = std::find_if(written_.rbegin(), written_.rend(), [&](const Written& w) { return w.hash == hash; });
+    if (write == written_.rend())
+        return false;
+    // The changes of that save and of the saves before it since other data
+    // last came in: what the other device cannot have had.
+    std::vector<ItemChange> lost;
+    const size_t first = savedTotal_ - saved_.size();
+    for (size_t i = 0; i < saved_.size(); ++i)
+        if (first + i < write->changesEnd && saved_[i].takenIn == write->takenIn)
+            lost.push_back(saved_[i].change);
+    if (lost.empty())
+        return false;
+    if (switchedElsewhere() != SwitchedElsewhere::No)
+        return false;
+    int record = 0;
+    if (file_.changedOnDisk() && !takeInFile(sink, record))
+        return false;
+    auto tables = std::make_unique<ItemTables>(*tables_);
+    TakenIn report;
+    report.fileName = QFileInfo(copyPath).fileName().toStdString();
+    report.fromOwnCopy = true;
+    for (const ItemChange& change : lost)
+        for (std::string& note : ReplayChange(*tables, change).notes)
+            report.notes.push_back(std::move(note));
+    countDifference(*tables_, *tables, report);
+    if (report.added + report.changed + report.removed + report.groups == 0)
+        return false; // already in the file
+    showTables(std::move(tables));
+    pending_.insert(pending_.begin(), lost.begin(), lost.end());
+    save(sink);
+    if (takenIn)
+        takenIn(report);
+    return true;
 }

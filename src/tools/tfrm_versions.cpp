@@ -323,7 +323,15 @@ void TfrmVersions::btnTakeOverClick()
         madeGroup[gi] = store_.groupCount() - 1;
         return madeGroup[gi];
     };
+    // The differences name records by place: once another program's data
+    // came in with a save, they are found anew before more is taken.
+    const int generation = store_.generation();
     for (const Pick& pick : picks) {
+        if (store_.generation() != generation) {
+            platform_.messages.inform("The info file was changed by another program meanwhile: the differences "
+                                      "are shown anew. Tick what is still to take over.");
+            break;
+        }
         if (pick.item < 0) {
             if (groupHere(pick.group) < 0)
                 break;

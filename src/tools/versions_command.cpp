@@ -1,5 +1,6 @@
 #include "tools/versions_command.h"
 
+#include "platform/folder_watch.h"
 #include "platform/guard.h"
 #include "platform/text.h"
 #include "storage/info_copies.h"
@@ -8,10 +9,11 @@
 #include "tools/tfrm_versions.h"
 
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,8 +37,8 @@ VersionsCommand::VersionsCommand(Platform& platform, ItemStore& store, const QSt
     , store_(store)
     , dataDir_(dataDir)
     , notice_(new QLabel(status))
-    , watcher_(new QFileSystemWatcher(this))
-    , settle_(new QTimer(this))
+    , watch_(new FolderWatch(dataDir, {}, kSettleMs,
+                             [this] { guarded(platform_.messages, [&] { lookForCopies(); }); }, this))
 {
     notice_->setObjectName(QStringLiteral("lblCopyNotice"));
     notice_->setTextFormat(Qt::RichText);
@@ -46,11 +48,6 @@ VersionsCommand::VersionsCommand(Platform& platform, ItemStore& store, const QSt
         status->addPermanentWidget(notice_);
     connect(notice_, &QLabel::linkActivated, this, [this] { guarded(platform_.messages, [&] { noticeClicked(); }); });
 
-    settle_->setSingleShot(true);
-    settle_->setInterval(kSettleMs);
-    connect(settle_, &QTimer::timeout, this, [this] { guarded(platform_.messages, [&] { lookForCopies(); }); });
-    watcher_->addPath(dataDir_);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
     // At start: once the window has read the info file.
     QTimer::singleShot(0, this, [this] {
         if (!started_)
@@ -89,7 +86,10 @@ void VersionsCommand::lookForCopies()
         if (told_.contains(key))
             continue;
         told_.insert(key);
-        if (!atStart && (copy.kind == CopyKind::Damaged || copy.kind == CopyKind::Changed))
+        // The save that kept a copy aside has told of it; a copy of that
+        // name made on another device and brought by a sync tool is news.
+        const std::vector<QString>& own = store_.keptAside();
+        if (!atStart && std::find(own.begin(), own.end(), copy.path) != own.end())
             continue;
         ++fresh;
         if (!first)
@@ -101,7 +101,7 @@ void VersionsCommand::lookForCopies()
     const int differ = CompareTables(*read.tables, store_.tables()).differingItems();
     newest_ = first->fileName;
     QString text = QStringLiteral("Found a copy of the info file: \"%1\" (%2), %3 %4 from the current data%5.")
-                       .arg(first->fileName.toHtmlEscaped(), QString::fromStdString(DescribeCopyKind(*first)))
+                       .arg(first->fileName.toHtmlEscaped(), QString::fromStdString(DescribeCopy(*first)))
                        .arg(differ)
                        .arg(differ == 1 ? QStringLiteral("item differs") : QStringLiteral("items differ"))
                        .arg(read.complete() ? QString() : QStringLiteral(", as far as it could be read"));

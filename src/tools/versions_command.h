@@ -8,10 +8,9 @@
 #include <functional>
 
 class ItemStore;
-class QFileSystemWatcher;
+class FolderWatch;
 class QLabel;
 class QStatusBar;
-class QTimer;
 class QWidget;
 class TfrmVersions;
 
@@ -53,8 +52,7 @@ private:
     ItemStore& store_;
     QString dataDir_;
     QLabel* notice_;
-    QFileSystemWatcher* watcher_;
-    QTimer* settle_;
+    FolderWatch* watch_;
     QSet<QString> told_; // copies told of: name, size and time
     bool started_ = false;
     QString newest_;     // the copy the notice names

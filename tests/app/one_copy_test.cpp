@@ -118,7 +118,6 @@ TEST_F(OneCopy, ACopyThatHoldsTheFolderButDoesNotAnswerIsReportedAndNothingIsTou
 // while it asks, the main window once it runs, also from the tray.
 TEST_F(OneCopy, TheRunningCopyShowsItsLoginWindowOrItsMainWindowBackFromTheTray)
 {
-    const QString lockFile = dir.filePath(DataFolderLockFileName);
     bool loginForward = false, lockedWhileRunning = false;
     bool mainBack = false, mainShowAppDisabled = false, taskbarShown = false;
     const auto laterStart = [&] {
@@ -141,7 +140,7 @@ TEST_F(OneCopy, TheRunningCopyShowsItsLoginWindowOrItsMainWindowBackFromTheTray)
             if (auto* m = qobject_cast<TfrmMain*>(window); m && m->isVisible())
                 main = m;
         ASSERT_NE(main, nullptr);
-        lockedWhileRunning = QFileInfo::exists(lockFile);
+        lockedWhileRunning = DataFolderLock(dir.path()).tryTake() == DataFolderLock::Outcome::HeldByOther;
         main->showMinimized(); // hidden in the tray
         main->hide();
         ASSERT_TRUE(main->mnuShowApp->isEnabled());
@@ -164,8 +163,8 @@ TEST_F(OneCopy, TheRunningCopyShowsItsLoginWindowOrItsMainWindowBackFromTheTray)
     EXPECT_TRUE(mainBack);
     EXPECT_TRUE(mainShowAppDisabled);
     EXPECT_TRUE(taskbarShown);
-    // Ended, the copy lets the folder go.
-    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    // Ended, the copy lets the folder go, and leaves nothing in it.
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(DataFolderLockFileName)));
     OneCopyPerFolder next(dir.path());
     EXPECT_EQ(next.claim(), OneCopyPerFolder::Claim::Ours);
 }

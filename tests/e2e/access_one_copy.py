@@ -7,6 +7,7 @@ reading or writing the data files; a start on another folder opens as usual.
 Usage: access_one_copy.py PATH_TO_QUILLOCK (runs in the harness of e2e_session.py).
 """
 
+import fcntl
 import os
 import shutil
 import subprocess
@@ -50,10 +51,23 @@ def later_start(s, folder):
     return done.returncode, time.monotonic() - began, done.stdout.decode(errors="replace")
 
 
+def folder_locked(folder):
+    """Whether a running copy holds the folder: its flock on the folder itself."""
+    fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return False
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(fd)
+
+
 def test(s):
     s.exit(*s.first_run(PASSWORD))
     process, app, main = s.log_in(PASSWORD)
-    check(os.path.exists(s.path("quillock.lock")), "the running copy holds no lock")
+    check(folder_locked(s.folder), "the running copy holds no lock")
+    check(not os.path.exists(s.path("quillock.lock")), "a lock file a sync tool would carry away")
 
     # Minimized: only the tray icon is left.
     x11 = X11()
@@ -90,13 +104,13 @@ def test(s):
     finally:
         s.folder = home
     login = s.window(second_app, "Quillock Login")
-    check(os.path.exists(os.path.join(other, "quillock.lock")), "the other folder's copy holds no lock")
+    check(folder_locked(other), "the other folder's copy holds no lock")
     s.press(login, "Cancel")
     s.wait_exit(second)
-    check(not os.path.exists(os.path.join(other, "quillock.lock")), "the lock outlived its copy")
+    check(not folder_locked(other), "the lock outlived its copy")
 
     s.exit(process, app, main)
-    check(not os.path.exists(s.path("quillock.lock")), "the lock outlived the running copy")
+    check(not folder_locked(s.folder), "the lock outlived the running copy")
     check(snapshot(s) == before, "the data files changed though nothing was edited")
 
 

@@ -132,7 +132,7 @@ def take_over_from_a_sync_conflict(s):
                 return label.name
         return None
     text = wait_for("the notice of the copy", notice)
-    check("sync conflict from device ABCDEF7" in text and "1 item differs" in text, "the notice: %r" % text)
+    check("Syncthing conflict copy" in text and "1 item differs" in text, "the notice: %r" % text)
     check(s.no_alert(app), "a message box for the copy")
 
     s.menu(app, main, "File", WINDOW)

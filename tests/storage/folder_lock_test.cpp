@@ -1,17 +1,17 @@
-// One running copy per data folder: the lock file in the folder.
+// One running copy per data folder: a lock on the folder itself, nothing in it.
 
 #include "storage/folder_lock.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,13 +47,26 @@ private:
     QByteArray said_;
 };
 
-qint64 lockOwner(const QString& folder)
+// What the folder holds besides what a test put there.
+QStringList entriesOf(const QString& folder)
 {
-    QLockFile reader(QDir(folder).filePath(DataFolderLockFileName));
-    qint64 pid = 0;
-    QString host, app;
-    return reader.getLockInfo(&pid, &host, &app) ? pid : -1;
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
+
+// A copy of an earlier version: its lock file, held with an flock.
+class EarlierVersionCopy {
+public:
+    explicit EarlierVersionCopy(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~EarlierVersionCopy() { ::close(fd_); }
+
+private:
+    int fd_;
+};
 
 class FolderLock : public ::testing::Test {
 protected:
@@ -68,33 +81,19 @@ TEST_F(FolderLock, TheFirstTakesItASecondIsRefusedUntilTheFirstLetsGo)
         DataFolderLock first(dir.path());
         ASSERT_EQ(first.tryTake(), Outcome::Taken);
         EXPECT_TRUE(first.isTaken());
-        EXPECT_EQ(first.filePath(), lockFile());
-        EXPECT_EQ(lockOwner(dir.path()), qint64(::getpid()));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList()) << "a sync tool would carry a file to the other device";
 
         DataFolderLock second(dir.path());
         EXPECT_EQ(second.tryTake(), Outcome::HeldByOther);
         EXPECT_FALSE(second.isTaken());
         // Asking again does not lose the lock.
         EXPECT_EQ(first.tryTake(), Outcome::Taken);
+        // Nor does another process.
+        OtherCopy other(dir.path());
+        EXPECT_EQ(other.said(), "held");
     }
-    EXPECT_FALSE(QFileInfo::exists(lockFile())) << "the lock outlived its copy";
     DataFolderLock later(dir.path());
     EXPECT_EQ(later.tryTake(), Outcome::Taken);
-}
-
-TEST_F(FolderLock, ARunningCopyKeepsItHoweverLongItHasRun)
-{
-    OtherCopy other(dir.path());
-    ASSERT_EQ(other.said(), "taken");
-    // Days old, as for a copy that has run since then.
-    QFile file(lockFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
-    file.close();
-
-    DataFolderLock mine(dir.path());
-    EXPECT_EQ(mine.tryTake(), Outcome::HeldByOther);
-    EXPECT_EQ(lockOwner(dir.path()), other.pid());
 }
 
 TEST_F(FolderLock, TheLockOfACopyThatCrashedIsTakenOver)
@@ -102,86 +101,102 @@ TEST_F(FolderLock, TheLockOfACopyThatCrashedIsTakenOver)
     OtherCopy other(dir.path());
     ASSERT_EQ(other.said(), "taken");
     other.crash();
-    ASSERT_TRUE(QFileInfo::exists(lockFile())) << "a killed copy cannot remove its lock";
 
     DataFolderLock mine(dir.path());
     EXPECT_EQ(mine.tryTake(), Outcome::Taken);
-    EXPECT_EQ(lockOwner(dir.path()), qint64(::getpid()));
 
     OtherCopy next(dir.path());
     EXPECT_EQ(next.said(), "held");
 }
 
-// What a power loss, a sync tool or a person can leave at the lock's name.
-// A file whose holder is gone, whatever it says, is taken over; a link is
-// replaced, never followed; what cannot be a lock is named for removal. No
-// start hangs, spins, or says that a copy runs when none does.
-TEST_F(FolderLock, OddFilesAtTheLockNameAreTakenOverOrNamed)
+// A sync tool replaces or removes files in the folder at any time, and
+// brings the other device's: none of that lets a second copy in here.
+TEST_F(FolderLock, FilesASyncToolBringsOrTakesDoNotOpenTheFolderToASecondCopy)
 {
-    QTemporaryDir otherFolder;
-    OtherCopy elsewhere(otherFolder.path()); // a running copy, of another folder
-    ASSERT_EQ(elsewhere.said(), "taken");
-    const QByteArray itsPid = QByteArray::number(elsewhere.pid());
-    const auto file = [this](const QByteArray& bytes) {
-        return [this, bytes] {
-            QFile f(lockFile());
+    OtherCopy running(dir.path());
+    ASSERT_EQ(running.said(), "taken");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(lockFile(), "4711\nquillock\nother-device\n"));
+    ASSERT_TRUE(write(dir.filePath("quillock.sync-conflict-20261217-101010-ABCDEF1.lock"), "1\n"));
+    EXPECT_EQ(OtherCopy(dir.path()).said(), "held");
+    ASSERT_TRUE(QFile::remove(lockFile()));
+    EXPECT_EQ(OtherCopy(dir.path()).said(), "held");
+    // Through another path to the same folder too.
+    const QString otherPath = dir.filePath("../" + QFileInfo(dir.path()).fileName() + "-link");
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.path()).constData(), QFile::encodeName(otherPath).constData()), 0);
+    EXPECT_EQ(OtherCopy(otherPath).said(), "held");
+    QFile::remove(otherPath);
+}
+
+// What earlier versions left at their lock file's name, what a power loss
+// or a sync tool made of it: a copy of an earlier version that still runs
+// keeps the folder; anything else goes, or, what no lock can be (a FIFO, a
+// folder), is left alone and never opened. No start hangs.
+TEST_F(FolderLock, EarlierVersionsLockFilesGoUnlessAnEarlierCopyStillHoldsOne)
+{
+    const auto file = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile f(path);
             return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
         };
     };
-    const auto link = [this](const char* target) {
-        return [this, target] { return ::symlink(target, QFile::encodeName(lockFile()).constData()) == 0; };
+    const auto link = [](const char* target) {
+        return [target](const QString& path) { return ::symlink(target, QFile::encodeName(path).constData()) == 0; };
     };
     struct Case {
         const char* name;
-        std::function<bool()> make;
-        QByteArray expected;
+        const char* fileName;
+        std::function<bool(const QString&)> make;
+        bool staysThere;
     };
     const Case cases[] = {
-        {"empty", file(""), "taken"},
-        {"full of NULs", file(QByteArray(4096, '\0')), "taken"},
-        {"junk", file("\xff\xfe not a lock at all\n\n\n"), "taken"},
-        {"the pid of a copy running on another folder", file(itsPid + "\nfolder_lock_holder\n\n"), "taken"},
-        {"a dangling link", link("/nonexistent/quillock.lock"), "taken"},
-        {"a looping link", link(DataFolderLockFileName), "taken"},
-        {"a link to a device", link("/dev/zero"), "taken"},
-        {"a FIFO", [this] { return ::mkfifo(QFile::encodeName(lockFile()).constData(), 0600) == 0; }, "unusable"},
-        {"a folder", [this] { return QDir().mkdir(lockFile()); }, "unusable"},
+        {"empty", "quillock.lock", file(""), false},
+        {"full of NULs", "quillock.lock", file(QByteArray(4096, '\0')), false},
+        {"junk", "quillock.lock", file("\xff\xfe not a lock at all\n\n\n"), false},
+        {"Syncthing's conflict copy", "quillock.sync-conflict-20261217-101010-ABCDEF1.lock", file("1\n"), false},
+        {"a conflicted copy", "quillock (conflict on 2026-12-17).lock", file("1\n"), false},
+        {"a dangling link", "quillock.lock", link("/nonexistent/quillock.lock"), false},
+        {"a link to a device", "quillock.lock", link("/dev/zero"), false},
+        {"a FIFO", "quillock.lock", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         true},
+        {"a folder", "quillock.lock", [](const QString& p) { return QDir().mkdir(p); }, true},
+        {"a name of its own", "quillock.lock.txt", file("mine"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.make());
+        const QString path = dir.filePath(c.fileName);
+        ASSERT_TRUE(c.make(path));
         {
             OtherCopy start(dir.path()); // waits 10 s at most for its answer
-            EXPECT_EQ(start.said(), c.expected);
+            EXPECT_EQ(start.said(), "taken");
         }
-        DataFolderLock here(dir.path());
-        if (c.expected == "taken") {
-            EXPECT_EQ(here.tryTake(), Outcome::Taken);
-        } else {
-            EXPECT_EQ(here.tryTake(), Outcome::Unusable);
-            EXPECT_TRUE(here.problem().contains(lockFile())) << here.problem().toStdString();
-            EXPECT_TRUE(here.problem().contains("Remove it")) << here.problem().toStdString();
-        }
-        QFile::remove(lockFile());
-        QDir().rmdir(lockFile());
+        EXPECT_EQ(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), c.staysThere);
+        QFile::remove(path);
+        QDir().rmdir(path);
     }
     EXPECT_EQ(QFileInfo("/dev/zero").isSymLink(), false);
+
+    EarlierVersionCopy earlier(lockFile());
+    DataFolderLock here(dir.path());
+    EXPECT_EQ(here.tryTake(), Outcome::HeldByOther);
+    EXPECT_TRUE(QFileInfo::exists(lockFile())) << "the lock of a running copy was removed";
 }
 
-TEST_F(FolderLock, AFolderWhereNoLockFileCanBeMadeIsNotPossible)
+TEST_F(FolderLock, AMissingFolderIsNotPossibleAReadOnlyOneIsLocked)
 {
     DataFolderLock missing(dir.filePath("no such folder"));
     EXPECT_EQ(missing.tryTake(), Outcome::NotPossible);
     EXPECT_FALSE(missing.isTaken());
 
-    // A folder the user may read but not write; the superuser writes anyway.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write into any folder";
     const QString readOnly = dir.filePath("read-only");
     ASSERT_TRUE(QDir(dir.path()).mkdir("read-only"));
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
     DataFolderLock lock(readOnly);
-    EXPECT_EQ(lock.tryTake(), Outcome::NotPossible);
+    EXPECT_EQ(lock.tryTake(), Outcome::Taken);
+    EXPECT_EQ(OtherCopy(readOnly).said(), "held");
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

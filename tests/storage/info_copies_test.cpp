@@ -32,14 +32,29 @@ TEST(CopyNames, EachToolsNamingIsRecognisedExactly)
         {"Info.cfb.damaged.12", CopyKind::Damaged, "kept as damaged", ""},
         {"Info.cfb.changed", CopyKind::Changed, "changed elsewhere", ""},
         {"Info.cfb.changed.1", CopyKind::Changed, "changed elsewhere", ""},
+        // Syncthing's device in the name is the one whose version won, so
+        // no device is named.
         {"Info.sync-conflict-20240131-235959-ABCDEF7.cfb", CopyKind::SyncConflict,
-         "sync conflict from device ABCDEF7", "2024-01-31 23:59:59"},
-        {"Info (conflicted copy 2024-02-03 101112).cfb", CopyKind::ConflictedCopy, "sync conflict",
-         "2024-02-03 10:11:12"},
-        {"Info (Ann's conflicted copy 2024-02-04).cfb", CopyKind::NamedConflict, "sync conflict from Ann",
-         "2024-02-04 00:00:00"},
+         "Syncthing conflict copy of 2024-01-31 23:59", "2024-01-31 23:59:59"},
+        {"Info.sync-conflict-20240131-235959-ABCDEF7.qlock", CopyKind::SyncConflict,
+         "Syncthing conflict copy of 2024-01-31 23:59", "2024-01-31 23:59:59"},
+        // Syncthing's copies of what another device kept aside.
+        {"Info.cfb.sync-conflict-20240131-235959-ABCDEF7.changed", CopyKind::SyncConflict,
+         "Syncthing conflict copy of 2024-01-31 23:59", "2024-01-31 23:59:59"},
+        {"Info.cfb.changed.sync-conflict-20240131-235959-ABCDEF7.2", CopyKind::SyncConflict,
+         "Syncthing conflict copy of 2024-01-31 23:59", "2024-01-31 23:59:59"},
+        {"Info.qlock.sync-conflict-20240131-235959-ABCDEF7.damaged", CopyKind::SyncConflict,
+         "Syncthing conflict copy of 2024-01-31 23:59", "2024-01-31 23:59:59"},
+        {"Info (conflicted copy 2024-02-03 101112).cfb", CopyKind::ConflictedCopy,
+         "Nextcloud conflict copy of 2024-02-03 10:11", "2024-02-03 10:11:12"},
+        {"Info (Ann's conflicted copy 2024-02-04).cfb", CopyKind::NamedConflict,
+         "Dropbox conflict copy from Ann of 2024-02-04", "2024-02-04 00:00:00"},
         {"Info (Ann Lee\u2019s conflicted copy 2024-02-04 (1)).cfb", CopyKind::NamedConflict,
-         "sync conflict from Ann Lee", "2024-02-04 00:00:00"},
+         "Dropbox conflict copy from Ann Lee of 2024-02-04", "2024-02-04 00:00:00"},
+        {"Info (conflict_on_2026-12-17).cfb", CopyKind::UnisonConflict, "unison conflict copy of 2026-12-17",
+         "2026-12-17 00:00:00"},
+        {"Info (conflict_1_on_2026-12-17).qlock", CopyKind::UnisonConflict, "unison conflict copy of 2026-12-17",
+         "2026-12-17 00:00:00"},
         {"Info (1).cfb", CopyKind::Duplicate, "duplicate", ""},
         {"Info (23).cfb", CopyKind::Duplicate, "duplicate", ""},
         // Not copies: the file itself, other cases, other files, near misses.
@@ -51,6 +66,8 @@ TEST(CopyNames, EachToolsNamingIsRecognisedExactly)
         {"Info.sync-conflict-2024013-235959-ABCDEF7.cfb", std::nullopt, "", ""},
         {"Info.sync-conflict-20240131-235959-.cfb", std::nullopt, "", ""},
         {"Other.sync-conflict-20240131-235959-ABCDEF7.cfb", std::nullopt, "", ""},
+        {"Info.cfb.sync-conflict-20240131-235959-ABCDEF7.txt", std::nullopt, "", ""},
+        {"Info (conflict_on_2026-12).cfb", std::nullopt, "", ""},
         {"Info (conflicted copy 2024-02-03).cfb", std::nullopt, "", ""},
         {"Info (x).cfb", std::nullopt, "", ""},
         {"Info (1).cfb.bak", std::nullopt, "", ""},
@@ -63,7 +80,7 @@ TEST(CopyNames, EachToolsNamingIsRecognisedExactly)
         if (!copy)
             continue;
         EXPECT_EQ(copy->kind, *row.kind);
-        EXPECT_EQ(DescribeCopyKind(*copy), row.described);
+        EXPECT_EQ(DescribeCopy(*copy), row.described);
         const std::string time = copy->timeFromName
             ? QDateTime::fromMSecsSinceEpoch(copy->time).toString("yyyy-MM-dd HH:mm:ss").toStdString()
             : "";
@@ -95,7 +112,7 @@ TEST(CopyNames, TheFoldersAreListedNewestFirstWithoutLinksOrTemporaries)
     EXPECT_EQ(names[0], VersionHistory::versionName(t) + "=saved version");
     EXPECT_TRUE(names.mid(1, 2).contains("Info.cfb.changed=changed elsewhere"));
     EXPECT_TRUE(names.mid(1, 2).contains("Info (1).cfb=removed copy"));
-    EXPECT_EQ(names[3], "Info.sync-conflict-20240131-235959-ABCDEF7.cfb=sync conflict from device ABCDEF7");
+    EXPECT_EQ(names[3], "Info.sync-conflict-20240131-235959-ABCDEF7.cfb=Syncthing conflict copy");
 
     EXPECT_EQ(FindCopiesBesideInfoFile(dir.path()).size(), 2u);
 }

@@ -95,7 +95,8 @@ TEST_F(VersionsWindow, ASyncConflictThatAppearsIsToldOnceTakenOverAndRemoved)
 
     window->versionsCommand().lookForCopies();
     EXPECT_TRUE(notice().contains(name)) << notice().toStdString();
-    EXPECT_TRUE(notice().contains("sync conflict from device LAPTOP1"));
+    EXPECT_TRUE(notice().contains("Syncthing conflict copy of 2025-01-02 03:04")) << notice().toStdString();
+    EXPECT_FALSE(notice().contains("LAPTOP1 ")) << "the device whose version won is not the copy's maker";
     EXPECT_TRUE(notice().contains("1 item differs")) << notice().toStdString();
     EXPECT_TRUE(fake.modal.shown.empty());
     EXPECT_TRUE(fake.messages.all.empty());
