@@ -165,8 +165,7 @@ void TfrmMain::buildParts()
     // What a sync tool brings is shown, never pushed out by the next save.
     follower_ = new InfoFileFollower(*store_, platform_.messages, dataDir_, this);
     follower_->mayTakeIn = [this] {
-        return !modifyMode_->isOn() && treCntn->state() != QAbstractItemView::EditingState
-            && !QApplication::activeModalWidget();
+        return !modifyMode_->isOn() && !treCntn->isEditingLabel() && !QApplication::activeModalWidget();
     };
     follower_->locked = [this] { return windowLock_->isLocked(); };
     follower_->switchedElsewhere = [this] {

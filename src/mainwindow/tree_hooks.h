@@ -28,6 +28,8 @@ public:
     ChangingSelectionModel* changingSelection() const { return changingSelection_; }
     void setLabelDelegate(LabelEditDelegate* delegate);
     LabelEditDelegate* labelDelegate() const { return labelDelegate_; }
+    // A node's name is being typed.
+    bool isEditingLabel() const { return state() == EditingState; }
 
 protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
