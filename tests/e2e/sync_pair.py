@@ -20,11 +20,13 @@ state and the tail of their logs.
 """
 
 import copy
+import ctypes
 import http.client
 import json
 import os
 import secrets
 import shutil
+import signal
 import socket
 import subprocess
 import time
@@ -44,11 +46,31 @@ def available():
     return shutil.which(SYNCTHING) is not None
 
 
-def _free_port():
-    """A port on loopback that nothing listens on now."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind((LOOPBACK, 0))
-        return s.getsockname()[1]
+def _free_ports(count):
+    """`count` different ports on loopback that nothing listens on now (all
+    held open together, so that the system cannot hand out one twice)."""
+    sockets = []
+    try:
+        for _ in range(count):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            sockets.append(s)
+            s.bind((LOOPBACK, 0))
+        return [s.getsockname()[1] for s in sockets]
+    finally:
+        for s in sockets:
+            s.close()
+
+
+def _end_with_parent():
+    """In the child before it runs Syncthing: a SIGTERM when the test's
+    process ends in any way. Syncthing puts itself in a process group of its
+    own, so a test killed at its time limit would otherwise leave it running
+    on a folder that is gone."""
+    _prctl(1, signal.SIGTERM, 0, 0, 0)  # PR_SET_PDEATHSIG
+
+
+# Looked up before any fork: the child calls it and nothing else.
+_prctl = ctypes.CDLL(None).prctl
 
 
 def _set(parent, tag, value):
@@ -61,13 +83,13 @@ def _set(parent, tag, value):
 class Device:
     """One Syncthing instance: its home, its ports, its process."""
 
-    def __init__(self, name, home, folder):
+    def __init__(self, name, home, folder, gui_port, sync_port):
         self.name = name
         self.home = home
         self.folder = folder
         self.api_key = secrets.token_urlsafe(24)
-        self.gui_port = _free_port()
-        self.sync_port = _free_port()
+        self.gui_port = gui_port
+        self.sync_port = sync_port
         self.process = None
         self.log = os.path.join(os.path.dirname(home), "syncthing-%s.log" % name)
         self.id = None
@@ -140,8 +162,7 @@ class Device:
                            ("autoUpgradeIntervalH", "0"),
                            ("crashReportingEnabled", "false"),
                            ("announceLANAddresses", "false"),
-                           ("reconnectionIntervalS", "1"),
-                           ("setLowPriority", "false")):
+                           ("reconnectionIntervalS", "1")):
             _set(options, tag, value)
         # No announce server at all, not even when something turns announcing on.
         for node in options.findall("globalAnnounceServer"):
@@ -152,7 +173,9 @@ class Device:
     def start(self):
         # The folder marker Syncthing looks for before it touches a folder.
         os.makedirs(os.path.join(self.folder, ".stfolder"), exist_ok=True)
-        env = dict(os.environ, STNORESTART="1", STNOUPGRADE="1", STNODEFAULTFOLDER="1")
+        # STMONITORED: Syncthing runs as the process it would otherwise
+        # start under a monitor of its own: one process to stop by its id.
+        env = dict(os.environ, STNORESTART="1", STNOUPGRADE="1", STNODEFAULTFOLDER="1", STMONITORED="1")
         for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
             env.pop(name, None)
         env["GOMAXPROCS"] = "1"  # a shared machine: the program under test needs the cores
@@ -160,7 +183,8 @@ class Device:
         self.process = subprocess.Popen(
             [SYNCTHING, "serve", "--home=" + self.home, "--no-browser", "--no-restart", "--no-upgrade",
              "--no-default-folder", "--logflags=3"],
-            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env)
+            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env,
+            preexec_fn=_end_with_parent)
         log.close()
 
     def stop(self, timeout=15):
@@ -248,8 +272,9 @@ class SyncPair:
     def __init__(self, work, folder_a, folder_b, rescan_s=10, watcher_delay_s=1):
         self.work = os.path.join(work, "syncthing")
         os.makedirs(self.work, exist_ok=True)
-        self.a = Device("device-a", os.path.join(self.work, "home-a"), folder_a)
-        self.b = Device("device-b", os.path.join(self.work, "home-b"), folder_b)
+        ports = _free_ports(4)
+        self.a = Device("device-a", os.path.join(self.work, "home-a"), folder_a, *ports[:2])
+        self.b = Device("device-b", os.path.join(self.work, "home-b"), folder_b, *ports[2:])
         self.rescan_s = rescan_s
         self.watcher_delay_s = watcher_delay_s
 
@@ -322,10 +347,25 @@ class SyncPair:
                 return f.read() == payload
         started = time.monotonic()
         _wait("a file written in %s to appear in %s" % (self.a.folder, self.b.folder), arrived, timeout)
+        # Removed only once B has taken the file into its index: a file
+        # removed while it is being placed is a race of the test's making.
+        _wait("%s to take in the file it received" % self.b.name,
+              lambda: self._indexed(self.b, name), max(5.0, timeout - (time.monotonic() - started)))
         os.remove(in_b)
         _wait("a file removed in %s to go from %s" % (self.b.folder, self.a.folder),
               lambda: not os.path.exists(in_a), max(5.0, timeout - (time.monotonic() - started)))
         return time.monotonic() - started
+
+    def _indexed(self, device, name):
+        """Whether the device's index has the file as it is on its disk, and
+        the device is done with its folder."""
+        entry = device.rest("/rest/db/file", query={"folder": FOLDER_ID, "file": name}) or {}
+        local, best = entry.get("local") or {}, entry.get("global") or {}
+        # A file not yet taken in has an empty local record: sequence 0.
+        if not local.get("sequence") or local.get("deleted") or local.get("version") != best.get("version"):
+            return False
+        status = device.folder_status()
+        return status.get("state") == "idle" and status.get("needTotalItems") == 0
 
     def scan(self):
         """Asks both devices to look at their folder now, as their watchers would."""
