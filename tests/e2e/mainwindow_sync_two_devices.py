@@ -101,13 +101,17 @@ def in_folder(s, folder, action):
 
 
 def dismiss_alerts(s, device, seen):
-    """Presses OK on every message box the device's window shows; notes the texts."""
-    while not s.no_alert(device.app):
+    """Closes every message box the device's window shows with its first
+    button (OK, or Yes); notes the texts in `seen`."""
+    for _ in range(5):
+        if s.no_alert(device.app):
+            return
         caption, texts, box = s.alert(device.app, timeout=2)
         seen.append("%s: %s" % (device.name, " / ".join(texts)))
         buttons = [b for b in box.findChildren(s._predicate(roleName="push button")) if b.showing]
         (buttons[0] if buttons else box).click()
         time.sleep(0.3)
+    check(s.no_alert(device.app), "the message boxes on %s do not close: %r" % (device.name, seen))
 
 
 def add_item(s, device, title, alerts):
@@ -135,7 +139,7 @@ def shown_titles(s, device, expected, timeout):
         return wait_for("the items in the window", lambda: expected <= names() and names(), timeout=timeout)
     except Failure:
         pass
-    if not (names() - {GROUP}):  # the group is closed: open it as a person would
+    if not (names() & expected):  # the group is closed: open it as a person would
         s.tree_node(device.main, GROUP).click()
         s.key("Right")
     try:
@@ -244,7 +248,10 @@ def test(s):
     try:
         pair.wait_in_sync(timeout=60)
     except sync_pair.SyncthingError as error:
-        raise Failure("Syncthing did not settle after the adds:\n%s" % error)
+        # Syncthing was seen working: a folder that never settles may as
+        # well be two windows that rewrite the file in turn.
+        raise Failure("the two folders did not settle within 60 s after the adds (files that differ: %r):\n%s"
+                      % (pair.differences(), error))
 
     # What the devices hold and show. Every check is made, then all are told.
     problems = []
@@ -265,7 +272,7 @@ def test(s):
             problems.append("the window on %s does not show %r" % (device.name, missing))
         dismiss_alerts(s, device, alerts)
     if alerts:
-        problems.append("message boxes came up during the adds: %r" % alerts)
+        problems.append("message boxes came up: %r" % alerts)
     print("adds typed in %.1f s; %s" % (typing, "; ".join(counts)))
     print("files in A: %r" % sorted(os.listdir(a.folder)))
 
