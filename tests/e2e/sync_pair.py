@@ -162,7 +162,7 @@ class Device:
                            ("autoUpgradeIntervalH", "0"),
                            ("crashReportingEnabled", "false"),
                            ("announceLANAddresses", "false"),
-                           ("reconnectionIntervalS", "1")):
+                           ("reconnectionIntervalS", "5")):  # its least
             _set(options, tag, value)
         # No announce server at all, not even when something turns announcing on.
         for node in options.findall("globalAnnounceServer"):
@@ -298,6 +298,7 @@ class SyncPair:
             deadline = time.monotonic() + timeout
             for device in self.devices:
                 self._wait_up(device, deadline - time.monotonic())
+                self._check_config(device)
             self.wait_connected(max(5.0, deadline - time.monotonic()))
             self.check_sync_works(max(10.0, deadline - time.monotonic()))
         except SyncthingError as error:
@@ -325,6 +326,23 @@ class SyncPair:
                 raise SyncthingError("syncthing on %s ended at start (exit code %s)"
                                      % (device.name, device.process.returncode))
             raise
+
+    def _check_config(self, device):
+        """What the running device says of the settings that keep it on this
+        machine: a setting this version read otherwise fails here."""
+        options = device.rest("/rest/config/options")
+        wanted = {"listenAddresses": [device.address], "relaysEnabled": False, "natEnabled": False,
+                  "globalAnnounceEnabled": False, "localAnnounceEnabled": False, "urAccepted": -1,
+                  "crashReportingEnabled": False, "autoUpgradeIntervalH": 0, "startBrowser": False}
+        wrong = {key: options.get(key) for key, value in wanted.items() if options.get(key) != value}
+        if wrong:
+            raise SyncthingError("%s runs with %r" % (device.name, wrong))
+        folders = device.rest("/rest/config/folders")
+        shared = [f for f in folders if f.get("id") == FOLDER_ID and f.get("path") == device.folder
+                  and f.get("fsWatcherEnabled")
+                  and {d["deviceID"] for d in f.get("devices", [])} == {self.a.id, self.b.id}]
+        if len(folders) != 1 or not shared:
+            raise SyncthingError("%s runs with the folders %r" % (device.name, folders))
 
     def wait_connected(self, timeout=30):
         def connected():
