@@ -50,7 +50,8 @@ protected:
         EXPECT_EQ(bytesOf(InfoFile::FileName), info);
         EXPECT_EQ(modified(SettingsFileName), settingsTime);
         EXPECT_EQ(modified(InfoFile::FileName), infoTime);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3)
+        // The two data files, and no lock file a sync tool would carry away.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
             << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
     }
 
