@@ -105,21 +105,28 @@ class X11:
     def close(self):
         self.x.XCloseDisplay(self.display)
 
-    def window_named(self, name):
+    def top_windows(self):
+        """(window, title) of each top-level window of the X server."""
         x, ul = self.x, ctypes.c_ulong
         root, parent, count = ul(), ul(), ctypes.c_uint()
         children = ctypes.POINTER(ul)()
         x.XQueryTree(self.display, x.XDefaultRootWindow(self.display), ctypes.byref(root),
                      ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count))
-        found = None
+        windows = []
         for i in range(count.value):
             title = ctypes.c_char_p()
             if x.XFetchName(self.display, children[i], ctypes.byref(title)) and title.value:
-                if title.value.decode(errors="replace") == name:
-                    found = children[i]
+                windows.append((children[i], title.value.decode(errors="replace")))
                 x.XFree(title)
         if children:
             x.XFree(children)
+        return windows
+
+    def window_named(self, name):
+        found = None
+        for window, title in self.top_windows():
+            if title == name:
+                found = window
         return found
 
     def net_wm_state(self, window):

@@ -44,23 +44,11 @@ class Desktop(X11):
     and two main windows on one spot would take each other's clicks."""
 
     def window_of(self, pid, name):
-        x, ul = self.x, ctypes.c_ulong
-        root, parent, count = ul(), ul(), ctypes.c_uint()
-        children = ctypes.POINTER(ul)()
-        x.XQueryTree(self.display, x.XDefaultRootWindow(self.display), ctypes.byref(root),
-                     ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count))
+        atom = self.x.XInternAtom(self.display, b"_NET_WM_PID", 0)
         found = None
-        atom = x.XInternAtom(self.display, b"_NET_WM_PID", 0)
-        for i in range(count.value):
-            title = ctypes.c_char_p()
-            named = x.XFetchName(self.display, children[i], ctypes.byref(title)) and title.value
-            if named:
-                named = title.value.decode(errors="replace") == name
-                x.XFree(title)
-            if named and self._cardinal(children[i], atom) == pid:
-                found = children[i]
-        if children:
-            x.XFree(children)
+        for window, title in self.top_windows():
+            if title == name and self._cardinal(window, atom) == pid:
+                found = window
         return found
 
     def _cardinal(self, window, atom):
