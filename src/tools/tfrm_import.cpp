@@ -1,5 +1,6 @@
 #include "tools/tfrm_import.h"
 
+#include "exchange/import_file.h"
 #include "platform/guard.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
@@ -211,14 +212,14 @@ void TfrmImport::showDifference()
                 // What is only in the import is what the person came for;
                 // a change overwrites data here, so it waits for a tick.
                 row->setCheckState(TitleColumn, state.standing == Standing::New ? Qt::Checked : Qt::Unchecked);
+            } else {
+                row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
             }
         }
         if (anyTickable) {
+            // The group's box shows its items' ticks and sets them all;
+            // it has no state of its own to set here.
             groupRow->setFlags(groupRow->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-            groupRow->setCheckState(TitleColumn, Qt::Unchecked);
-            // The children's ticks decide the group's box.
-            if (groupRow->childCount())
-                groupRow->child(0)->setCheckState(TitleColumn, groupRow->child(0)->checkState(TitleColumn));
         }
         groupRow->setExpanded(true);
     }
