@@ -128,7 +128,7 @@ def test(s):
 
     s.exit(process, app, main)
     stored = items_in_info_file(s.read("Info.cfb"))
-    check(stored.get("Internet") == [("Forum", "carol", "pw-f")], "Internet: %r" % stored)
+    check(stored.get("Internet / Forum") == [("Forum", "carol", "pw-f")], "Internet / Forum: %r" % stored)
     check(stored.get("Web Mail") == [("Mail A", "alice", "pw-a-new"), ("Mail B", "bob", "pw-b")],
           "Web Mail: %r" % stored)
 
