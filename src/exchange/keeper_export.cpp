@@ -149,9 +149,14 @@ KeeperExport FormatForKeeper(KeeperFormat format, const ItemTables& tables, cons
     for (int g = 0; g < tables.GroupCount; ++g) {
         const std::optional<QString> groupName = decode(tables.Groups[g]);
         GroupNode* node = &root;
+        // KeePassXC's CSV joins the path with "/": a name holding one
+        // would come back as other groups.
+        bool pathFits = true;
         if (groupName) {
-            for (const QString& part : GroupPathOf(*groupName))
+            for (const QString& part : GroupPathOf(*groupName)) {
                 node = &node->child(part);
+                pathFits = pathFits && !part.contains(QLatin1Char('/'));
+            }
         }
         for (const int k : records[size_t(g)]) {
             const TDetail& d = tables.Details[k];
@@ -177,6 +182,11 @@ KeeperExport FormatForKeeper(KeeperFormat format, const ItemTables& tables, cons
             item.notes = lines.join(QLatin1Char('\n'));
             if (!readable) {
                 result.leftOut << name + QStringLiteral(": it holds bytes that are no text in the code page");
+                continue;
+            }
+            if (format == KeeperFormat::KeePassXcCsv && !pathFits) {
+                result.leftOut << name + QStringLiteral(": its group name holds a \"/\", which KeePassXC's CSV takes "
+                                                        "for a step between groups (the XML keeps it)");
                 continue;
             }
             if (format == KeeperFormat::KeePassXml

@@ -71,8 +71,14 @@ TEST(KeeperExport, ItemsThatCannotGoOutUnchangedStayOutAndAreListed)
     ASSERT_EQ(xml.leftOut.size(), 2);
     EXPECT_TRUE(xml.leftOut[0].startsWith(QStringLiteral("G / Bell: it holds a control character")));
     EXPECT_TRUE(xml.leftOut[1].startsWith(QStringLiteral("G / Latin1: it holds bytes")));
-    // CSV carries the control character.
+    // CSV carries the control character, but no "/" in a group name.
     EXPECT_EQ(FormatForKeeper(KeeperFormat::KeePassXcCsv, *t, Utf8StoredTextDecoder()).items, 2);
+    AppendGroup(*t, "Web/Mail");
+    AppendDetail(*t, {"Slash", "u", "p", "", "Web/Mail", {}}, 1, 0);
+    const KeeperExport csv = FormatForKeeper(KeeperFormat::KeePassXcCsv, *t, Utf8StoredTextDecoder());
+    EXPECT_EQ(csv.items, 2);
+    EXPECT_TRUE(csv.leftOut.last().startsWith(QStringLiteral("Web/Mail / Slash: its group name holds")));
+    EXPECT_EQ(FormatForKeeper(KeeperFormat::KeePassXml, *t, Utf8StoredTextDecoder()).items, 2);
 }
 
 } // namespace
