@@ -29,11 +29,15 @@ public:
 
 struct Files {
     Files()
-        : tables(SampleTables())
+        : tables(std::make_unique<ItemTables>())
     {
         if (!dir.isValid() || !WriteSampleInfoFile(dir.path()))
             throw std::runtime_error("no temporary folder");
         infoPath = dir.filePath(QStringLiteral("Info.cfb"));
+        // The tables as the program holds them after a load, node codes given.
+        QuietSink sink;
+        if (InfoFile(infoPath).load(*tables, sink) != InfoReadStatus::Complete)
+            throw std::runtime_error("the sample does not load");
         write(xmlPath = dir.filePath(QStringLiteral("export.xml")), KeeperFormat::KeePassXml);
         write(csvPath = dir.filePath(QStringLiteral("export.csv")), KeeperFormat::KeePassXcCsv);
     }
@@ -96,7 +100,12 @@ public:
         for (const auto& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                 continue;
-            seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            // The fastest repetition: the others met more of the machine's other work.
+            const double real = run.real_accumulated_time / double(run.iterations);
+            const double cpu = run.cpu_accumulated_time / double(run.iterations);
+            auto [it, added] = seconds_.emplace(run.benchmark_name(), std::make_pair(real, cpu));
+            if (!added && real < it->second.first)
+                it->second = {real, cpu};
         }
     }
     void Finalize() override
@@ -106,14 +115,15 @@ public:
         for (const char* name : {"BM_Import/keepass_xml/real_time", "BM_Import/keepassxc_csv/real_time"}) {
             const auto m = seconds_.find(name);
             const auto b = seconds_.find("BM_LoadInfoFile/real_time");
-            if (m != seconds_.end() && b != seconds_.end() && b->second > 0)
-                std::printf("  %-36s %9.3f ms   load %9.3f ms   ratio %6.2f\n", name, m->second * 1e3,
-                            b->second * 1e3, m->second / b->second);
+            if (m != seconds_.end() && b != seconds_.end() && b->second.first > 0 && b->second.second > 0)
+                std::printf("  %-36s real %8.3f ms / load %7.3f ms = %6.2f;   cpu %8.3f ms / %7.3f ms = %6.2f\n",
+                            name, m->second.first * 1e3, b->second.first * 1e3, m->second.first / b->second.first,
+                            m->second.second * 1e3, b->second.second * 1e3, m->second.second / b->second.second);
         }
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    std::map<std::string, std::pair<double, double>> seconds_; // real, cpu
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "storage/item_rules.h"
 
-#include <QRegularExpression>
 #include <map>
 
 namespace {
@@ -55,12 +54,24 @@ const std::vector<ImportRuleRow> kRules = {
     {ImportRule::TooManyGroups, T::Refused, "more than 500 groups", "the group table holds 500 groups", true},
 };
 
+// Lines end with CR LF, LF or a lone CR.
 QStringList linesOf(const QString& text)
 {
+    QStringList lines;
     if (text.isEmpty())
-        return {};
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    return text.split(lineEnd);
+        return lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
 }
 
 bool hasLineBreak(const QString& text)
