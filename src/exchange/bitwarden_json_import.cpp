@@ -83,7 +83,7 @@ ImportedEntry entryOf(const QJsonObject& item, const QHash<QString, QString>& fo
         for (const QJsonValue& a : item.value(QLatin1String("attachments")).toArray())
             entry.extras.push_back(
                 {ImportRule::Attachment, textOf(a.toObject().value(QLatin1String("fileName"))), QString()});
-    if (item.value(QLatin1String("favorite")).toBool())
+    if (item.value(QLatin1String("favorite")).toBool() || item.value(QLatin1String("reprompt")).toInt() == 1)
         entry.extras.push_back({ImportRule::Appearance, QString(), QString()});
     if (item.contains(QLatin1String("revisionDate")) || item.contains(QLatin1String("creationDate")))
         entry.extras.push_back({ImportRule::Times, QString(), QString()});

@@ -96,7 +96,7 @@ void bitwardenEntry(const Row& row, ImportedEntry& entry)
         else
             entry.extras.push_back({ImportRule::CustomField, line.left(colon), line.mid(colon + 2)});
     }
-    if (row["favorite"] == QLatin1String("1"))
+    if (row["favorite"] == QLatin1String("1") || row["reprompt"] == QLatin1String("1"))
         entry.extras.push_back({ImportRule::Appearance, QString(), QString()});
 }
 

@@ -28,8 +28,9 @@ const std::vector<ImportRuleRow> kRules = {
      true},
     {ImportRule::CardOrIdentity, T::LeftOut, "card or identity fields", "Quillock has no place for them", true},
     {ImportRule::Times, T::LeftOut, "creation and change times", "the info file keeps no times", false},
-    {ImportRule::Appearance, T::LeftOut, "icon, colour, auto-type or favourite mark",
+    {ImportRule::Appearance, T::LeftOut, "icon, colour, auto-type, favourite or re-prompt mark, plugin data",
      "Quillock has none of them", false},
+    {ImportRule::GroupNotes, T::LeftOut, "notes of a group", "Quillock's groups have a name only", true},
     {ImportRule::InRecycleBin, T::LeftOut, "entry in the recycle bin",
      "it was deleted in the keeper it comes from", true},
     {ImportRule::EncryptedValue, T::Refused, "a value encrypted in the file",
@@ -268,6 +269,10 @@ ImportMapping MapImportedFile(const ImportedFile& file, const StoredTextEncoder&
         out.fieldsLeftOut += int(leftOut.size());
         for (const ImportedExtra* extra : leftOut)
             out.notes.push_back({itemName, extra->kind, extra->name});
+    }
+    for (const QString& group : file.groupsWithNotes) {
+        out.notes.push_back({group, ImportRule::GroupNotes, QString()});
+        ++out.fieldsLeftOut;
     }
     return out;
 }

@@ -22,7 +22,8 @@ enum class ImportRule {
     History,        // earlier versions of the entry
     CardOrIdentity, // the fields of a payment card or an identity
     Times,          // creation, change and use times
-    Appearance,     // icon, colours, auto-type settings, favourite mark
+    Appearance,     // icon, colours, auto-type settings, favourite or re-prompt mark, plugin data
+    GroupNotes,     // the notes of a group (listed by group)
     // Whole entries.
     InRecycleBin,
     EncryptedValue, // a value the file holds encrypted
@@ -74,6 +75,8 @@ struct ImportedFile {
     std::vector<ImportedEntry> entries;
     // The group of entries whose path is empty.
     QString defaultGroup;
+    // Groups with notes of their own, each as "Internet / Mail".
+    QStringList groupsWithNotes;
     // Non-empty when the file could not be read; then nothing of it is used.
     QString error;
     bool ok() const { return error.isEmpty(); }

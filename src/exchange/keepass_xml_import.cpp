@@ -180,10 +180,13 @@ private:
             }
         };
         bool recycled = inRecycleBin;
+        bool hasNotes = false;
         while (nextChildOf(at)) {
             const auto element = xml_.name();
             if (element == QLatin1String("Name")) {
                 name = text();
+            } else if (element == QLatin1String("Notes")) {
+                hasNotes = !text().isEmpty();
             } else if (element == QLatin1String("UUID")) {
                 uuid = text().trimmed();
                 if (!recycleBin_.isEmpty() && uuid == recycleBin_ && !isNullUuid(uuid))
@@ -197,6 +200,10 @@ private:
             } else {
                 skip();
             }
+        }
+        if (hasNotes && !recycled) {
+            pathHere();
+            file_.groupsWithNotes << entriesPath.join(QStringLiteral(" / "));
         }
     }
 
@@ -245,6 +252,8 @@ private:
             } else if (element == QLatin1String("CustomIconUUID") || element == QLatin1String("ForegroundColor")
                        || element == QLatin1String("BackgroundColor")) {
                 appearance = appearance || !text().trimmed().isEmpty();
+            } else if (element == QLatin1String("AutoType") || element == QLatin1String("CustomData")) {
+                appearance = holdsSettings() || appearance;
             } else {
                 skip();
             }
@@ -252,6 +261,25 @@ private:
         if (appearance)
             entry.extras.push_back({ImportRule::Appearance, QString(), QString()});
         addEntry(std::move(entry));
+    }
+
+    // Whether the element just opened (AutoType, CustomData) holds
+    // settings of the entry's own: an auto-type sequence or association,
+    // or an item of plugin data.
+    bool holdsSettings()
+    {
+        const int at = depth_;
+        bool settings = false;
+        while (nextChildOf(at)) {
+            const auto element = xml_.name();
+            if (element == QLatin1String("DefaultSequence")) {
+                settings = !text().isEmpty() || settings;
+            } else {
+                settings = settings || element == QLatin1String("Association") || element == QLatin1String("Item");
+                skip();
+            }
+        }
+        return settings;
     }
 
     void readString(ImportedEntry& entry)

@@ -102,6 +102,11 @@ std::vector<Case> cases()
                            + kpEntry("Gone") + "</Group>")),
          ImportFormat::KeePassXml, {{"Passwords", "Kept", "alice", "pw", "https://x.test", {}}},
          {{ImportRule::InRecycleBin, "Recycle Bin / Gone"}}},
+        {"keepass notes of a group are left out, listed by group",
+         keePassXml("", kpRoot("<Notes>root notes</Notes><Group><UUID>bm90ZXNub3Rlc25vdGVzbg==</UUID><Name>Bank</Name>"
+                               "<Notes>branch: north</Notes>" + kpEntry("B") + "</Group>")),
+         ImportFormat::KeePassXml, {{"Bank", "B", "alice", "pw", "https://x.test", {}}},
+         {{ImportRule::GroupNotes, "Bank"}, {ImportRule::GroupNotes, "Passwords"}}},
         {"keepass value encrypted in the file is refused",
          keePassXml("", kpRoot("<Entry>" + kpString("Title", "Enc") + kpString("UserName", "u")
                                + kpString("Password", "c2VjcmV0", " Protected=\"True\"") + "</Entry>")),
