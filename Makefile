@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ clang libclang-rt-14-dev llvm-14 qt6-base-dev qt6-qpa-plugins libgl-dev \
 	libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth dbus-x11 at-spi2-core \
 	python3-dogtail imagemagick strace xclip dpkg-dev file desktop-file-utils appstream lintian \
-	libsodium-dev pkg-config weston qt6-wayland wl-clipboard syncthing
+	libsodium-dev pkg-config weston qt6-wayland wl-clipboard syncthing keepassxc
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 CMAKE_GEN := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)

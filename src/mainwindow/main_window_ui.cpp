@@ -297,6 +297,8 @@ void MainWindowUi::buildMenus(QMainWindow* window)
                        {{&mnuChgPw, "mnuChgPw", "Change Entry Password"},
                         {&mnuXptPw, "mnuXptPw", "Export Passwords"},
                         {&mnuVersions, "mnuVersions", "Earlier Versions and Copies"},
+                        {&mnuImport, "mnuImport", "Import..."},
+                        {&mnuXptKeeper, "mnuXptKeeper", "Export for Another Keeper..."},
                         {&mnuProtect, "mnuProtect", "Protect Files..."},
                         {&mnuUnprotect, "mnuUnprotect", "Remove Protection..."},
                         {&mnuPwGen, "mnuPwGen", "Password Generator"},

@@ -75,6 +75,8 @@ struct MainWindowUi {
     QAction* mnuChgPw = nullptr;
     QAction* mnuXptPw = nullptr;
     QAction* mnuVersions = nullptr; // "Earlier Versions and Copies"
+    QAction* mnuImport = nullptr;   // "Import..."
+    QAction* mnuXptKeeper = nullptr; // "Export for Another Keeper..."
     // One of the two shows: the way the folder's files can be switched.
     QAction* mnuProtect = nullptr;   // "Protect Files..."
     QAction* mnuUnprotect = nullptr; // "Remove Protection..."

@@ -23,6 +23,8 @@
 #include "storage/item_store.h"
 #include "storage/preferences.h"
 #include "tools/export_command.h"
+#include "tools/import_command.h"
+#include "tools/keeper_export_command.h"
 #include "tools/generator_and_help.h"
 #include "tools/tfrm_pw_gen.h"
 #include "tools/versions_command.h"
@@ -160,6 +162,8 @@ void TfrmMain::buildParts()
     changePassword_ = std::make_unique<ChangePasswordCommand>(platform_, *store_, dataDir_, this);
     protectCommand_ = std::make_unique<ProtectCommand>(platform_, *store_, dataDir_, this);
     versionsCommand_ = std::make_unique<VersionsCommand>(platform_, *store_, dataDir_, this, status);
+    importCommand_ = std::make_unique<ImportCommand>(platform_, *store_, dataDir_, this);
+    keeperExportCommand_ = std::make_unique<KeeperExportCommand>(platform_, *store_, dataDir_, this);
     windowLock_ = std::make_unique<WindowLock>(platform_, dataDir_, *this, static_cast<MainWindowUi&>(*this),
                                                *treeModel_, *modifyMode_, *searchBox_, *store_);
     // What a sync tool brings is shown, never pushed out by the next save.
@@ -252,6 +256,11 @@ void TfrmMain::connectHandlers()
         updateCommandStates();
     };
     onClick(mnuVersions, versionsCommand_.get(), &VersionsCommand::mnuVersionsClick);
+    // The import window, like the versions window, compares with the data.
+    importCommand_->mayOpen = versionsCommand_->mayOpen;
+    importCommand_->closed = versionsCommand_->closed;
+    onClick(mnuImport, importCommand_.get(), &ImportCommand::mnuImportClick);
+    onClick(mnuXptKeeper, keeperExportCommand_.get(), &KeeperExportCommand::mnuXptKeeperClick);
     protectCommand_->mayOpen = [this, modify] { return !windowLock_->isLocked() && modify->finishEdit(); };
     protectCommand_->switched = [this] { showProtectionCommands(); };
     showProtectionCommands();

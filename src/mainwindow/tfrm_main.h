@@ -25,6 +25,8 @@ class ProtectCommand;
 class ClipboardCommands;
 class DetailView;
 class ExportCommand;
+class ImportCommand;
+class KeeperExportCommand;
 class GeneratorAndHelp;
 class InfoFileFollower;
 class ViewKeeper;
@@ -74,6 +76,8 @@ public:
     ChangePasswordCommand& changePassword() { return *changePassword_; }
     ProtectCommand& protectCommand() { return *protectCommand_; }
     VersionsCommand& versionsCommand() { return *versionsCommand_; }
+    ImportCommand& importCommand() { return *importCommand_; }
+    KeeperExportCommand& keeperExportCommand() { return *keeperExportCommand_; }
     WindowLock& windowLock() { return *windowLock_; }
     TfrmSettings& settings() { return *frmSettings_; }
     // This machine's preferences take effect: the clipboard's delay, the locks.
@@ -182,6 +186,8 @@ private:
     std::unique_ptr<ChangePasswordCommand> changePassword_;
     std::unique_ptr<ProtectCommand> protectCommand_;
     std::unique_ptr<VersionsCommand> versionsCommand_;
+    std::unique_ptr<ImportCommand> importCommand_;
+    std::unique_ptr<KeeperExportCommand> keeperExportCommand_;
     TfrmSettings* frmSettings_ = nullptr; // a child of the window
     InfoFileFollower* follower_ = nullptr; // a child of the window
     // Last: it goes first, before the parts it hides and shows again.

@@ -82,6 +82,7 @@ public:
     ~QtSaveFileChooser() override;
     QString choose(QWidget* parent, const QString& folder, const QString& name,
                    const QString& defaultSuffix) override;
+    QString chooseToOpen(QWidget* parent, const QString& folder) override;
     // The dialog, made now if it was not yet.
     QFileDialog* dialog();
     bool dialogMade() const { return dialog_ != nullptr; }

@@ -111,3 +111,20 @@ QString QtSaveFileChooser::choose(QWidget* parent, const QString& folder, const 
     d->setParent(nullptr, d->windowFlags());
     return accepted ? d->selectedFiles().value(0) : QString();
 }
+
+QString QtSaveFileChooser::chooseToOpen(QWidget* parent, const QString& folder)
+{
+    QFileDialog* d = dialog();
+    d->setAcceptMode(QFileDialog::AcceptOpen);
+    d->setFileMode(QFileDialog::ExistingFile);
+    d->setDefaultSuffix(QString());
+    d->setDirectory(folder);
+    d->selectFile(QString());
+    d->setParent(parent, d->windowFlags());
+    const bool accepted = d->exec() == QDialog::Accepted;
+    d->setParent(nullptr, d->windowFlags());
+    // Saving is what the dialog is kept for.
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setFileMode(QFileDialog::AnyFile);
+    return accepted ? d->selectedFiles().value(0) : QString();
+}

@@ -14,4 +14,7 @@ public:
     // an extension gets `defaultSuffix`. An existing file is not questioned.
     virtual QString choose(QWidget* parent, const QString& folder, const QString& name,
                            const QString& defaultSuffix) = 0;
+    // The same dialog asking for an existing file to read, in `folder`; an
+    // empty text when the user cancelled.
+    virtual QString chooseToOpen(QWidget* parent, const QString& folder) = 0;
 };

@@ -84,8 +84,8 @@ TEST_F(Lifecycle, ControlsCarryTheirNamesHintsAndMenuTexts)
     };
     // A plain folder offers to protect its files, not to remove a protection.
     EXPECT_EQ(texts(window->mnuFile),
-              (QStringList{"Change Entry Password", "Export Passwords", "Earlier Versions and Copies",
-                           "Protect Files...", "Password Generator", "Settings", "-", "Lock", "Exit"}));
+              (QStringList{"Change Entry Password", "Export Passwords", "Earlier Versions and Copies", "Import...",
+                           "Export for Another Keeper...", "Protect Files...", "Password Generator", "Settings", "-", "Lock", "Exit"}));
     EXPECT_EQ(texts(window->mnuGroup), (QStringList{"Add Group", "Edit Name", "Delete Group"}));
     EXPECT_EQ(texts(window->mnuHelp), (QStringList{"Manual", "FAQ", "About"}));
     EXPECT_EQ(texts(window->PMenuTree), (QStringList{"Add Group", "Edit Group Name", "Delete Group", "-",

@@ -201,4 +201,14 @@ TEST_F(ProtectedWindow, AnExportFromAProtectedFolderAsksFirst)
     EXPECT_FALSE(QFile::exists(target));
 }
 
+TEST_F(ProtectedWindow, AnExportForAnotherKeeperFromAProtectedFolderAsksFirst)
+{
+    protect();
+    fake.messages.answers = {false};
+    window->mnuXptKeeper->trigger();
+    ASSERT_EQ(fake.messages.asked.size(), 1u);
+    EXPECT_NE(fake.messages.asked[0].find("plain text"), std::string::npos);
+    EXPECT_TRUE(fake.saveDialog.asked.empty()) << "No ends the export before anything is chosen";
+}
+
 } // namespace

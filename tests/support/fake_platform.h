@@ -109,6 +109,11 @@ public:
         answers.pop_front();
         return answer;
     }
+    // Answered from the same list; the request has no name or suffix.
+    QString chooseToOpen(QWidget* parent, const QString& folder) override
+    {
+        return choose(parent, folder, QString(), QString());
+    }
     struct Request {
         QString folder, name, defaultSuffix;
     };
