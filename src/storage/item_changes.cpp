@@ -1,5 +1,7 @@
 #include "storage/item_changes.h"
 
+#include "storage/tables_diff.h"
+
 #include <sodium.h>
 
 namespace {
@@ -199,12 +201,56 @@ ReplayOutcome ReplayChange(ItemTables& tables, const ItemChange& change)
         return renameGroup(tables, change);
     case ItemChange::Verb::DeleteGroup:
         return deleteGroup(tables, change);
-    case ItemChange::Verb::ReplaceAll:
-        if (change.all)
-            tables = *change.all;
-        return {};
+    case ItemChange::Verb::ReplaceAll: {
+        if (!change.allBefore) {
+            if (change.all)
+                tables = *change.all;
+            return {};
+        }
+        ReplayOutcome outcome;
+        for (const ItemChange& part : ChangesBetween(*change.allBefore, *change.all))
+            for (std::string& note : ReplayChange(tables, part).notes)
+                outcome.notes.push_back(std::move(note));
+        return outcome;
+    }
     }
     return {};
+}
+
+std::vector<ItemChange> ChangesBetween(const ItemTables& before, const ItemTables& after)
+{
+    const TablesDifference difference = CompareTables(before, after);
+    std::vector<ItemChange> changes, groupsGone;
+    auto record = [](const ItemTables& tables, int k, const std::string& group) {
+        TDetail d = tables.Details[k];
+        d.Group = group;
+        return d;
+    };
+    for (const GroupDifference& group : difference.groups) {
+        ItemChange groupChange;
+        groupChange.group = group.name;
+        if (group.side == DiffSide::OnlyHere) {
+            groupChange.verb = ItemChange::Verb::AddGroup;
+            changes.push_back(groupChange);
+        } else if (group.side == DiffSide::OnlyThere) {
+            groupChange.verb = ItemChange::Verb::DeleteGroup;
+            groupsGone.push_back(groupChange);
+        }
+        for (const ItemDifference& item : group.items) {
+            ItemChange change;
+            if (item.side != DiffSide::OnlyHere)
+                change.before = record(before, item.thereRecord, group.name);
+            if (item.side != DiffSide::OnlyThere)
+                change.after = record(after, item.hereRecord, group.name);
+            change.verb = item.side == DiffSide::OnlyHere  ? ItemChange::Verb::AddItem
+                : item.side == DiffSide::OnlyThere         ? ItemChange::Verb::RemoveItem
+                                                           : ItemChange::Verb::ChangeItem;
+            changes.push_back(std::move(change));
+        }
+    }
+    // Groups go once their items have.
+    changes.insert(changes.end(), groupsGone.begin(), groupsGone.end());
+    return changes;
 }
 
 void WipeChange(ItemChange& change)

@@ -18,7 +18,8 @@ struct ItemChange {
     std::string newGroup; // RenameGroup: the new name
     TDetail before;       // RemoveItem, ChangeItem: the item as it was (Group: its group's name)
     TDetail after;        // AddItem, ChangeItem: the item as it is now
-    std::shared_ptr<const ItemTables> all; // ReplaceAll: everything
+    std::shared_ptr<const ItemTables> all;       // ReplaceAll: everything
+    std::shared_ptr<const ItemTables> allBefore; // ReplaceAll: what it replaced
 };
 
 // What a change made again had to do otherwise than the first time, in
@@ -33,6 +34,11 @@ struct ReplayOutcome {
 // item removed elsewhere comes back when this change was to it, and a
 // change already there (made the same on both sides) is not made twice.
 ReplayOutcome ReplayChange(ItemTables& tables, const ItemChange& change);
+
+// The changes that make `before` into `after`, item by item: a whole
+// version taken in is made on another version of the data as the changes
+// it stands for, not as a replacement of everything.
+std::vector<ItemChange> ChangesBetween(const ItemTables& before, const ItemTables& after);
 
 // Wipes the secrets a change holds (its items' fields).
 void WipeChange(ItemChange& change);

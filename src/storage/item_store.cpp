@@ -1,9 +1,8 @@
 #include "storage/item_store.h"
 
+#include "storage/file_read.h"
 #include "storage/folder_protection.h"
 #include "storage/tables_diff.h"
-
-#include "storage/file_read.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -116,10 +115,10 @@ bool ItemStore::takeIn(MessageSink& sink)
     if (forgotten_ || switchedElsewhere() != SwitchedElsewhere::No || !file_.changedOnDisk())
         return false;
     int record = 0;
-    return takeInFile(sink, record);
+    return takeInFile(record);
 }
 
-bool ItemStore::takeInFile(MessageSink&, int& record)
+bool ItemStore::takeInFile(int& record)
 {
     auto theirs = std::make_unique<ItemTables>();
     UnheardSink unheard;
@@ -422,9 +421,10 @@ StoreOutcome ItemStore::replaceAll(const ItemTables& from, MessageSink& sink)
         return {Refusal::NoSuchItem};
     }
     auto before = std::make_unique<ItemTables>(*tables_);
-    showTables(std::make_unique<ItemTables>(from));
     ItemChange change = changeOf(ItemChange::Verb::ReplaceAll);
     change.all = std::make_shared<const ItemTables>(from);
+    change.allBefore = std::make_shared<const ItemTables>(*before);
+    showTables(std::make_unique<ItemTables>(from));
     StoreOutcome outcome = saveChange(0, std::move(change), sink);
     if (!outcome.saved) {
         pending_.pop_back();
@@ -446,7 +446,7 @@ bool ItemStore::saveMerging(MessageSink& sink, int* record)
     // that cannot be read in full is kept aside by the save, as ever.
     for (int round = 0; round < 3 && file_.changedOnDisk(); ++round) {
         int last = 0;
-        if (!takeInFile(sink, last))
+        if (!takeInFile(last))
             break;
         if (record)
             *record = last;
@@ -511,7 +511,7 @@ bool ItemStore::takeBackOwnCopy(const QString& copyPath, MessageSink& sink)
     if (switchedElsewhere() != SwitchedElsewhere::No)
         return false;
     int record = 0;
-    if (file_.changedOnDisk() && !takeInFile(sink, record))
+    if (file_.changedOnDisk() && !takeInFile(record))
         return false;
     auto tables = std::make_unique<ItemTables>(*tables_);
     TakenIn report;

@@ -115,8 +115,10 @@ public:
     StoreOutcome deleteGroup(int g, MessageSink& sink);
 
     // Puts every group and item of `from` in place of the current ones (an
-    // earlier version taken back whole). The current data is kept as a
-    // version by the save; when the save fails, the current data stays.
+    // earlier version taken back whole, an import). The current data is kept
+    // as a version by the save; when the save fails, the current data stays.
+    // When another program changed the file meanwhile, what `from` changes
+    // is made on that file item by item.
     StoreOutcome replaceAll(const ItemTables& from, MessageSink& sink);
 
     // Rewrites the info file from the tables. When another program changed
@@ -182,7 +184,7 @@ private:
     int replayPending(ItemTables& tables, std::vector<std::string>& notes);
     bool refusedWhileSwitched(MessageSink& sink);
     bool saveMerging(MessageSink& sink, int* record);
-    bool takeInFile(MessageSink& sink, int& record);
+    bool takeInFile(int& record);
     void tellItemChanged(int k);
     bool refusedWhileForgotten(MessageSink& sink);
     // Records by group and place, rebuilt after every change of the tables.

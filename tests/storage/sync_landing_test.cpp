@@ -191,6 +191,15 @@ TEST_F(SyncLanding, EachSaveMakesItsChangeOnWhatTheOtherDeviceSaved)
              s.renameGroup(groupOf(s, "Shop"), "Store", m);
          },
          add("Shop", "Mine"), with(base, {"Store/S0/c/pc", "Shop/Mine/me/p"}, {"Shop/S0/c/pc"}), ""},
+        // A version taken back whole, or an import, is the changes it stands for.
+        {"an item added there, an earlier version taken back here", add("Shop", "Theirs"),
+         [](ItemStore& s, MessageSink& m) {
+             ItemTables earlier = s.tables();
+             RemoveDetail(earlier, recordOf(s, "M1"), 0, 1);
+             earlier.Details[recordOf(s, "M0")].Password = "old";
+             s.replaceAll(earlier, m);
+         },
+         with(base, {"Shop/Theirs/me/p", "Mail/M0/a/old"}, {"Mail/M0/a/pa", "Mail/M1/b/pb"}), "1 item added"},
     };
     for (const Landing how : {Landing::Renamed, Landing::InPlaceSameTime}) {
         for (const Case& c : cases) {
