@@ -17,6 +17,7 @@
 #include "platform/secret_line_edit.h"
 #include "platform/show_request.h"
 #include "platform/text.h"
+#include "platform/forget_text.h"
 #include "storage/folder_protection.h"
 #include "storage/item_store.h"
 #include "storage/preferences.h"
@@ -25,6 +26,7 @@
 #include "tools/tfrm_pw_gen.h"
 #include "tools/versions_command.h"
 #include "tools/tfrm_settings.h"
+#include "tools/tfrm_versions.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,13 +135,20 @@ void TfrmMain::buildParts()
     edtPw->secretCopied = [this](const QString& text) {
         run([&] { clipboardCommands_->passwordTextCopied(text); });
     };
+    // Every way a password leaves the program goes through the one secret copy.
     generator->secretCopied = [this](const QString& text) { clipboardCommands_->passwordTextCopied(text); };
+    itemCommands_->frmAddItem->secretCopied = [this](const QString& text) {
+        run([&] { clipboardCommands_->passwordTextCopied(text); });
+    };
     searchBox_ = std::make_unique<SearchBox>(
         platform_, *store_, static_cast<SearchView&>(*this), SearchControls{edtKeyword, cboxSearchIn, btnPrev, lblResult, btnNext});
     exportCommand_ = std::make_unique<ExportCommand>(platform_, *store_, dataDir_, this);
     changePassword_ = std::make_unique<ChangePasswordCommand>(platform_, *store_, dataDir_, this);
     protectCommand_ = std::make_unique<ProtectCommand>(platform_, *store_, dataDir_, this);
     versionsCommand_ = std::make_unique<VersionsCommand>(platform_, *store_, dataDir_, this, status);
+    versionsCommand_->frmVersions->secretCopied = [this](const QString& text) {
+        run([&] { clipboardCommands_->passwordTextCopied(text); });
+    };
     windowLock_ = std::make_unique<WindowLock>(platform_, dataDir_, *this, static_cast<MainWindowUi&>(*this),
                                                *treeModel_, *modifyMode_, *searchBox_, *store_);
     frmSettings_ = new TfrmSettings(platform_, this);
@@ -207,13 +216,28 @@ void TfrmMain::connectHandlers()
     versionsCommand_->mayOpen = [this, modify] { return !windowLock_->isLocked() && modify->finishEdit(); };
     // A taken-over or restored item is shown with its new values: the next
     // commit and copy must not use the old ones.
-    versionsCommand_->closed = [this] {
+    versionsCommand_->closed = [this, modify] {
         if (windowLock_->isLocked())
             return;
-        treCntnChange(selectedNode());
+        const QModelIndex node = selectedNode();
+        if (node.isValid()) {
+            treCntnChange(node);
+        } else {
+            // A restore took the selection away: the panel must not go on
+            // showing, copying or editing the item that was replaced.
+            modify->abandonEdit();
+            detailView_->showNothing();
+        }
         updateCommandStates();
     };
     onClick(mnuVersions, versionsCommand_.get(), &VersionsCommand::mnuVersionsClick);
+    // A copy found while the data was dropped is counted once it is back.
+    windowLock_->unlocked = [this] { versionsCommand_->lookForCopies(); };
+    // Hidden dialogs still answer a screen reader: none keeps a secret.
+    windowLock_->locked = [this] {
+        itemCommands_->frmAddItem->forget();
+        ForgetText(*generatorAndHelp_->frmPwGen->edtPw);
+    };
     protectCommand_->mayOpen = [this, modify] { return !windowLock_->isLocked() && modify->finishEdit(); };
     protectCommand_->switched = [this] { showProtectionCommands(); };
     showProtectionCommands();

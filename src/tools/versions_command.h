@@ -9,7 +9,7 @@
 
 class ItemStore;
 class QFileSystemWatcher;
-class QLabel;
+class NoticeLabel;
 class QStatusBar;
 class QTimer;
 class QWidget;
@@ -52,7 +52,7 @@ private:
     Platform& platform_;
     ItemStore& store_;
     QString dataDir_;
-    QLabel* notice_;
+    NoticeLabel* notice_;
     QFileSystemWatcher* watcher_;
     QTimer* settle_;
     QSet<QString> told_; // copies told of: name, size and time
