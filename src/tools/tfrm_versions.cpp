@@ -176,6 +176,9 @@ void TfrmVersions::lstCopiesChange()
         diff_ = TablesDifference();
         lblRead->setText(copies_.empty() ? QStringLiteral("There are no earlier versions or copies yet.")
                                          : QString());
+        if (VersionsFolderIsLink(dataDir_))
+            lblRead->setText(QStringLiteral("The folder \"versions\" is a link to another place, which Quillock "
+                                            "does not follow: no earlier versions are listed or kept."));
     } else {
         read_ = ReadInfoCopy(copies_[size_t(row)].path, store_.key().get());
         diff_ = CompareTables(*read_.tables, store_.tables());

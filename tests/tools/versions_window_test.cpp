@@ -322,6 +322,20 @@ TEST_F(VersionsWindow, ACopyFoundWhileLockedIsCountedAfterTheUnlock)
     EXPECT_TRUE(notice().contains("\"Info (1).cfb\" (duplicate), 0 items differ")) << notice().toStdString();
 }
 
+// A versions folder that is a link is not followed, and the window says so.
+TEST_F(VersionsWindow, AVersionsFolderThatIsALinkIsToldNotListed)
+{
+    QTemporaryDir elsewhere;
+    WriteFileBytes(QDir(elsewhere.path()).filePath("Info-20250102-030405-000.cfb"),
+                   FormatInfoFile(*MakeTables(standardGroups(), standardItems())));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), dir.filePath("versions")));
+    open();
+    openVersions([&](TfrmVersions& w) {
+        EXPECT_TRUE(w.copies().empty());
+        EXPECT_TRUE(w.lblRead->text().contains("is a link")) << w.lblRead->text().toStdString();
+    });
+}
+
 TEST_F(VersionsWindow, ADamagedCopyShowsWhatCouldBeReadAndSaysSo)
 {
     open();
