@@ -10,15 +10,19 @@
 
 namespace {
 
-// The events in which the line edit may take the selection over.
-bool mayPublish(QEvent::Type type)
+// The events in which the line edit may select text and so take the
+// selection over. Asking another program for its selection waits for it,
+// so plain typing does not ask.
+bool mayPublish(const QEvent* event)
 {
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return (key->modifiers() & Qt::ShiftModifier) || key->matches(QKeySequence::SelectAll);
+    }
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
+    case QEvent::MouseMove: // only while a button is down: no mouse tracking
     case QEvent::FocusIn:
         return true;
     default:
@@ -103,6 +107,6 @@ bool SecretLineEdit::event(QEvent* event)
         }
     }
     bool handled = false;
-    withoutPublishing([&] { handled = QLineEdit::event(event); }, mayPublish(event->type()));
+    withoutPublishing([&] { handled = QLineEdit::event(event); }, mayPublish(event));
     return handled;
 }
