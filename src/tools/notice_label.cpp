@@ -15,7 +15,8 @@ void NoticeLabel::setNotice(const QString& text, const QString& link, const QStr
     text_ = text;
     link_ = link;
     href_ = href;
-    setToolTip(text.toHtmlEscaped());
+    // A screen reader gets the whole text, whatever the width.
+    setAccessibleName(text + QLatin1Char(' ') + link);
     fit();
     updateGeometry();
 }
@@ -25,7 +26,7 @@ void NoticeLabel::clearNotice()
     text_.clear();
     link_.clear();
     href_.clear();
-    setToolTip(QString());
+    setAccessibleName(QString());
     clear();
 }
 

@@ -4,8 +4,9 @@
 #include <QString>
 
 // A one-line notice with a link at its end, in a bar whose width the window
-// decides: the text gives way (elided in its middle, whole in the tool tip)
-// so that the notice never widens the window and its link stays in view.
+// decides: the text gives way (elided in its middle, whole for a screen
+// reader) so that the notice never widens the window and its link stays in
+// view.
 class NoticeLabel : public QLabel {
     Q_OBJECT
 public:

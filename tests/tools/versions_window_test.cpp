@@ -294,6 +294,7 @@ TEST_F(VersionsWindow, ALongNoticeNeverWidensTheWindow)
         const QPoint right = label->mapTo(window.get(), QPoint(label->width(), 0));
         EXPECT_LE(right.x(), window->width()) << "the notice ends beyond the window";
         EXPECT_TRUE(label->text().contains("Earlier Versions and Copies...")) << label->text().toStdString();
+        EXPECT_TRUE(label->accessibleName().contains(name)) << "a screen reader gets the whole text";
         QTextDocument shown;
         shown.setHtml(label->text());
         EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown.toPlainText()), label->contentsRect().width())
