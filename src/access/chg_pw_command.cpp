@@ -1,12 +1,15 @@
 #include "access/chg_pw_command.h"
 
 #include "access/tfrm_chg_pw.h"
+#include "platform/forget_text.h"
 #include "storage/folder_protection.h"
 #include "storage/item_store.h"
 #include "storage/protected_file.h"
 #include "storage/settings_file.h"
 
+#include <QLineEdit>
 #include <algorithm>
+#include <sodium.h>
 
 ChangePasswordCommand::ChangePasswordCommand(Platform& platform, ItemStore& store, const QString& dataDir,
                                              QWidget* window)
@@ -20,7 +23,14 @@ ChangePasswordCommand::ChangePasswordCommand(Platform& platform, ItemStore& stor
 void ChangePasswordCommand::mnuChgPwClick()
 {
     platform_.modal.show(*frmChgPw);
-    const std::string password = frmChgPw->NewEntryPassword();
+    std::string password = frmChgPw->NewEntryPassword();
+    // The window keeps nothing typed once its answer is taken.
+    for (QLineEdit* field : {frmChgPw->edtPw1, frmChgPw->edtPw2, frmChgPw->edtResult})
+        ForgetText(*field);
+    struct Wiped {
+        std::string& text;
+        ~Wiped() { sodium_memzero(text.data(), text.size()); }
+    } wiped{password};
     if (password.empty())
         return;
     if (store_.isProtected()) {

@@ -2,6 +2,7 @@
 
 #include "access/entry_password_check.h"
 #include "platform/guard.h"
+#include "platform/forget_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ bool TfrmProtect::ask(bool protect)
     edtPw->clear();
     edtPw->setFocus();
     platform_.modal.show(*this);
-    edtPw->clear();
+    ForgetText(*edtPw);
     return !password_.empty();
 }
 

@@ -2,6 +2,7 @@
 
 #include "access/entry_password_check.h"
 #include "platform/guard.h"
+#include "platform/forget_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ bool TfrmUnlock::ask()
     edtPw->clear();
     edtPw->setFocus();
     platform_.modal.show(*this);
-    edtPw->clear();
+    ForgetText(*edtPw);
     return unlocked_;
 }
 

@@ -26,14 +26,17 @@ void ClipboardClearer::passwordCopied(const QString& password)
     }
     timer_->start(delaySeconds_ * 1000);
     if (showStatus)
-        showStatus(QStringLiteral("Password copied to the clipboard; it will be cleared in %1 seconds.")
-                       .arg(delaySeconds_));
+        showStatus(QStringLiteral("Password copied to the clipboard; it will be cleared in %1 %2.")
+                       .arg(delaySeconds_)
+                       .arg(delaySeconds_ == 1 ? QStringLiteral("second") : QStringLiteral("seconds")));
 }
 
 void ClipboardClearer::clearNow()
 {
     if (timer_->isActive())
         clear();
+    else if (delaySeconds_ == 0 && !copied_.isEmpty())
+        clipboard_.keepSecretAfterExit(copied_);
 }
 
 void ClipboardClearer::clear()

@@ -24,7 +24,8 @@ public:
 
     // `password` has just been put on the clipboard.
     void passwordCopied(const QString& password);
-    // Clears a password that is still there; nothing when the delay is 0.
+    // Clears a password that is still there; when the delay is 0 it stays,
+    // but is offered to no clipboard manager.
     void clearNow();
     bool waiting() const { return timer_->isActive(); }
 

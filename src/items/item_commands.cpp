@@ -30,15 +30,19 @@ void ItemCommands::btnAddItemClick()
         return;
 
     frmAddItem->groupName = view_.selectedGroupName();
-    if (platform_.modal.show(*frmAddItem) != QDialog::Accepted)
-        return;
-
+    const bool accepted = platform_.modal.show(*frmAddItem) == QDialog::Accepted;
     ItemFields fields;
-    fields.Title = fromUiText(frmAddItem->edtTitle->text());
-    fields.Login = fromUiText(frmAddItem->edtLogin->text());
-    fields.Password = fromUiText(frmAddItem->edtPw->text());
-    fields.URL = fromUiText(frmAddItem->edtURL->text());
-    fields.Dscp = frmAddItem->descriptionLines();
+    if (accepted) {
+        fields.Title = fromUiText(frmAddItem->edtTitle->text());
+        fields.Login = fromUiText(frmAddItem->edtLogin->text());
+        fields.Password = fromUiText(frmAddItem->edtPw->text());
+        fields.URL = fromUiText(frmAddItem->edtURL->text());
+        fields.Dscp = frmAddItem->descriptionLines();
+    }
+    // Closed by OK, Cancel or a lock: the dialog keeps nothing typed.
+    frmAddItem->forget();
+    if (!accepted)
+        return;
     // The record has its code before its node is selected: the selection
     // looks the record up by it.
     const StoreOutcome outcome = store_.addItem(g, std::move(fields), platform_.messages);

@@ -4,6 +4,8 @@
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/memo_text.h"
+#include "platform/secret_line_edit.h"
+#include "platform/forget_text.h"
 #include "platform/text.h"
 #include "storage/item_rules.h"
 
@@ -43,7 +45,12 @@ TfrmAddItem::TfrmAddItem(Platform& platform, QWidget* parent)
     edtTitle->setGeometry(104, 40, 409, 21);
     edtLogin = new QLineEdit(this);
     edtLogin->setGeometry(104, 72, 409, 21);
-    edtPw = new QLineEdit(this);
+    auto* secretField = new SecretLineEdit(this);
+    secretField->secretCopied = [this](const QString& text) {
+        if (secretCopied)
+            secretCopied(text);
+    };
+    edtPw = secretField;
     edtPw->setGeometry(104, 104, 329, 21);
     edtURL = new QLineEdit(this);
     edtURL->setGeometry(104, 136, 409, 21);
@@ -86,7 +93,7 @@ TfrmAddItem::TfrmAddItem(Platform& platform, QWidget* parent)
     label("Title", 64, 40, edtTitle);
     label("Login Name", 20, 72, edtLogin);
     label("Password", 32, 104, edtPw);
-    label("URL", 64, 144, edtURL);
+    label("URL", 64, 136, edtURL); // level with its field, as the other captions are
     label("Description", 16, 168, memoDscp);
 
     setTabOrder(edtTitle, edtLogin);
@@ -192,6 +199,13 @@ void TfrmAddItem::btnRandomClick()
 {
     if (passwordGenerator)
         edtPw->setText(passwordGenerator());
+}
+
+void TfrmAddItem::forget()
+{
+    for (QLineEdit* field : {edtTitle, edtLogin, edtPw, edtURL})
+        ForgetText(*field);
+    ForgetText(*memoDscp);
 }
 
 std::vector<std::string> TfrmAddItem::descriptionLines() const

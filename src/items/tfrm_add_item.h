@@ -28,7 +28,7 @@ public:
     QLabel* lblGroup;
     QLineEdit* edtTitle;
     QLineEdit* edtLogin;
-    QLineEdit* edtPw;
+    QLineEdit* edtPw; // a secret field: copies go through secretCopied, never to the primary selection
     QLineEdit* edtURL;
     QPlainTextEdit* memoDscp;
     QPushButton* btnOK;
@@ -45,6 +45,9 @@ public:
     // A password made with the generator window's settings, for Random;
     // none means Random does nothing.
     std::function<QString()> passwordGenerator;
+    // Puts a password copied from its field on the clipboard as a secret
+    // that is taken off again later; without it nothing is copied.
+    std::function<void(const QString&)> secretCopied;
 
     void FormActivate();
     void btnOKClick();
@@ -57,6 +60,10 @@ public:
 
     // The lines of the description, as the record stores them.
     std::vector<std::string> descriptionLines() const;
+
+    // Wipes and empties every field: nothing typed stays for a screen
+    // reader or in memory once the caller has taken what it needs.
+    void forget();
 
     // Asks to close, as the close box does.
     void requestClose();

@@ -72,6 +72,17 @@ void DetailView::treCntnChange(const QModelIndex& node)
     setMemoLines(*ui_.memoDscp, record.Dscp);
 }
 
+void DetailView::showNothing()
+{
+    for (QLabel* label : {ui_.lblLogin, ui_.lblPw, static_cast<QLabel*>(ui_.lblURL)})
+        label->clear();
+    for (QLineEdit* field : {ui_.edtLogin, static_cast<QLineEdit*>(ui_.edtPw), ui_.edtURL, ui_.edtHide})
+        field->clear();
+    ui_.memoDscp->clear();
+    setEnabledForSelection(false);
+    updateCommandStates(QModelIndex());
+}
+
 void DetailView::cbShowPwClick()
 {
     ui_.edtPw->setText(ui_.cbShowPw->isChecked() ? ui_.edtHide->text() : kPasswordMask);

@@ -21,6 +21,9 @@ public:
     // The enabled states for `node` (none: nothing is selected) and the
     // values the panel shows.
     void updateCommandStates(const QModelIndex& node);
+    // Nothing is selected any more: the panel shows no item, and no
+    // command can reach the one it showed.
+    void showNothing();
     // The status bar names the group of `node`; empty for no node.
     void showNodeStatus(const QModelIndex& node);
 

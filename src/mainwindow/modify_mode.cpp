@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 ModifyMode::ModifyMode(Platform& platform, ItemStore& store, ModifyModeView& view, const ModifyControls& controls)
@@ -185,9 +186,12 @@ std::unique_ptr<ModifyMode::HeldEdit> ModifyMode::holdEdit()
     auto held = std::make_unique<HeldEdit>();
     held->record = view_.selectedRecord();
     held->fields = fields();
-    quiet_ = true;
-    const Commit result = commit(false);
-    quiet_ = false;
+    Commit result;
+    {
+        // Only this commit is quiet: whatever ends it, the next refusal is told.
+        const QScopedValueRollback<bool> quiet(quiet_, true);
+        result = commit(false);
+    }
     if (result != Commit::Refused) {
         if (result == Commit::NothingToCommit)
             abandonEdit();

@@ -19,6 +19,7 @@
 #include "platform/secret_line_edit.h"
 #include "platform/show_request.h"
 #include "platform/text.h"
+#include "platform/forget_text.h"
 #include "storage/folder_protection.h"
 #include "storage/item_store.h"
 #include "storage/preferences.h"
@@ -29,6 +30,7 @@
 #include "tools/tfrm_pw_gen.h"
 #include "tools/versions_command.h"
 #include "tools/tfrm_settings.h"
+#include "tools/tfrm_versions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,7 +157,11 @@ void TfrmMain::buildParts()
     edtPw->secretCopied = [this](const QString& text) {
         run([&] { clipboardCommands_->passwordTextCopied(text); });
     };
+    // Every way a password leaves the program goes through the one secret copy.
     generator->secretCopied = [this](const QString& text) { clipboardCommands_->passwordTextCopied(text); };
+    itemCommands_->frmAddItem->secretCopied = [this](const QString& text) {
+        run([&] { clipboardCommands_->passwordTextCopied(text); });
+    };
     searchBox_ = std::make_unique<SearchBox>(
         platform_, *store_, static_cast<SearchView&>(*this), SearchControls{edtKeyword, cboxSearchIn, btnPrev, lblResult, btnNext});
     exportCommand_ = std::make_unique<ExportCommand>(platform_, *store_, dataDir_, this);
@@ -164,6 +170,9 @@ void TfrmMain::buildParts()
     versionsCommand_ = std::make_unique<VersionsCommand>(platform_, *store_, dataDir_, this, status);
     importCommand_ = std::make_unique<ImportCommand>(platform_, *store_, dataDir_, this);
     keeperExportCommand_ = std::make_unique<KeeperExportCommand>(platform_, *store_, dataDir_, this);
+    versionsCommand_->frmVersions->secretCopied = [this](const QString& text) {
+        run([&] { clipboardCommands_->passwordTextCopied(text); });
+    };
     windowLock_ = std::make_unique<WindowLock>(platform_, dataDir_, *this, static_cast<MainWindowUi&>(*this),
                                                *treeModel_, *modifyMode_, *searchBox_, *store_);
     // What a sync tool brings is shown, never pushed out by the next save.
@@ -180,10 +189,6 @@ void TfrmMain::buildParts()
                              "the protected file."));
     };
     store_->takenIn = [this](const TakenIn& in) { statusPanel->setText(toUiText(in.describe())); };
-    windowLock_->unlocked = [this] {
-        showProtectionCommands();
-        follower_->follow();
-    };
     frmSettings_ = new TfrmSettings(platform_, this);
     frmSettings_->changed = [this](const Preferences& preferences) { applyPreferences(preferences); };
     clipboardCommands_->clearer().showStatus = [this](const QString& text) { statusPanel->setText(text); };
@@ -249,10 +254,18 @@ void TfrmMain::connectHandlers()
     versionsCommand_->mayOpen = [this, modify] { return !windowLock_->isLocked() && modify->finishEdit(); };
     // A taken-over or restored item is shown with its new values: the next
     // commit and copy must not use the old ones.
-    versionsCommand_->closed = [this] {
+    versionsCommand_->closed = [this, modify] {
         if (windowLock_->isLocked())
             return;
-        treCntnChange(selectedNode());
+        const QModelIndex node = selectedNode();
+        if (node.isValid()) {
+            treCntnChange(node);
+        } else {
+            // A restore took the selection away: the panel must not go on
+            // showing, copying or editing the item that was replaced.
+            modify->abandonEdit();
+            detailView_->showNothing();
+        }
         updateCommandStates();
     };
     onClick(mnuVersions, versionsCommand_.get(), &VersionsCommand::mnuVersionsClick);
@@ -261,6 +274,19 @@ void TfrmMain::connectHandlers()
     importCommand_->closed = versionsCommand_->closed;
     onClick(mnuImport, importCommand_.get(), &ImportCommand::mnuImportClick);
     onClick(mnuXptKeeper, keeperExportCommand_.get(), &KeeperExportCommand::mnuXptKeeperClick);
+    // Once the window is open again: the folder may have been switched
+    // elsewhere, its file may have changed, and a copy found while the data
+    // was dropped is counted now.
+    windowLock_->unlocked = [this] {
+        showProtectionCommands();
+        follower_->follow();
+        versionsCommand_->lookForCopies();
+    };
+    // Hidden dialogs still answer a screen reader: none keeps a secret.
+    windowLock_->locked = [this] {
+        itemCommands_->frmAddItem->forget();
+        ForgetText(*generatorAndHelp_->frmPwGen->edtPw);
+    };
     protectCommand_->mayOpen = [this, modify] { return !windowLock_->isLocked() && modify->finishEdit(); };
     protectCommand_->switched = [this] { showProtectionCommands(); };
     showProtectionCommands();

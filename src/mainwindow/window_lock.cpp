@@ -8,6 +8,7 @@
 #include "mainwindow/tree_model.h"
 #include "platform/guard.h"
 #include "platform/secret_line_edit.h"
+#include "platform/forget_text.h"
 #include "storage/folder_protection.h"
 #include "storage/item_store.h"
 #include "tools/search_box.h"
@@ -138,6 +139,8 @@ void WindowLock::lock()
         if (ui_.treCntn->isExpanded(model_.groupNode(g)))
             expandedGroups_.push_back(g);
 
+    holdLabelEdit();
+    heldSearch_ = searchBox_.hold();
     // A new group whose name was still being typed is in no file: its
     // editor goes with the lock, and a node without a group would stay.
     model_.removeUnnamedGroup();
@@ -171,6 +174,8 @@ void WindowLock::lock()
     // Last, once nothing shows: a dialog may be waiting in a question of
     // its own, and the window must not stay readable behind it.
     closeDialogs();
+    if (locked)
+        locked();
 }
 
 void WindowLock::closeDialogs()
@@ -224,7 +229,7 @@ bool WindowLock::unlock(std::shared_ptr<const ProtectionKey> key)
     lblLockReason->hide();
     lblLockReason->clear();
     locked_ = false;
-    edtLockPw->clear();
+    ForgetText(*edtLockPw);
     for (auto& [action, enabled] : actionStates_)
         action->setEnabled(enabled);
     actionStates_.clear();
@@ -243,14 +248,50 @@ bool WindowLock::unlock(std::shared_ptr<const ProtectionKey> key)
         ui_.treCntn->setCurrentIndex(node);
     }
     ui_.treCntn->setFocus();
+    // The search box as it was: the keyword, and the hits over the data now.
+    searchBox_.resume(heldSearch_);
+    heldSearch_ = {};
     restartIdleTimer();
     if (heldEdit_) {
         const std::unique_ptr<ModifyMode::HeldEdit> held = std::move(heldEdit_);
         modifyMode_.resumeEdit(*held);
     }
+    resumeLabelEdit();
     if (unlocked)
         unlocked();
     return true;
+}
+
+void WindowLock::holdLabelEdit()
+{
+    heldLabel_.reset();
+    const QModelIndex node = ui_.treCntn->currentIndex();
+    if (!node.isValid() || model_.isUnnamedGroup(node))
+        return;
+    auto* editor = qobject_cast<QLineEdit*>(ui_.treCntn->indexWidget(node));
+    if (!editor)
+        return;
+    heldLabel_ = std::make_unique<HeldLabel>();
+    heldLabel_->group = model_.groupOf(node);
+    heldLabel_->item = TreeModel::isItem(node) ? node.row() : -1;
+    heldLabel_->text = editor->text();
+    // Closed as Escape closes it: nothing is stored while the window locks.
+    if (QAbstractItemDelegate* delegate = ui_.treCntn->itemDelegateForIndex(node))
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void WindowLock::resumeLabelEdit()
+{
+    if (!heldLabel_)
+        return;
+    const std::unique_ptr<HeldLabel> held = std::move(heldLabel_);
+    const QModelIndex node = held->item >= 0 ? model_.itemNode(held->group, held->item) : model_.groupNode(held->group);
+    if (!node.isValid())
+        return;
+    ui_.treCntn->setCurrentIndex(node);
+    ui_.treCntn->edit(node);
+    if (auto* editor = qobject_cast<QLineEdit*>(ui_.treCntn->indexWidget(node)))
+        editor->setText(held->text);
 }
 
 void WindowLock::setLockWhenSessionLocks(bool on)

@@ -2,6 +2,7 @@
 
 #include "mainwindow/modify_mode.h"
 #include "platform/platform.h"
+#include "tools/search_box.h"
 
 #include <QObject>
 #include <QString>
@@ -65,6 +66,11 @@ public:
     // is not locked, or the entry password asked for now unlocks it.
     bool unlockFirst();
 
+    // The window is locked and its dialogs closed: what they hold goes.
+    std::function<void()> locked;
+    // The window is open again, its data back.
+    std::function<void()> unlocked;
+
     void setLockWhenSessionLocks(bool on);
     // 0: never.
     void setIdleMinutes(int minutes);
@@ -98,4 +104,15 @@ private:
     int selectedItem_ = -1;
     std::vector<int> expandedGroups_;
     std::vector<std::pair<QAction*, bool>> actionStates_;
+    // A title or group name being typed in the tree (F2) when the lock came:
+    // its node and the text, to open the editor with again.
+    struct HeldLabel {
+        int group = -1;
+        int item = -1; // -1: the group's own name
+        QString text;
+    };
+    std::unique_ptr<HeldLabel> heldLabel_;
+    SearchBox::Held heldSearch_;
+    void holdLabelEdit();
+    void resumeLabelEdit();
 };

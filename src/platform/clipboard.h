@@ -12,4 +12,8 @@ public:
     // Empties the clipboard if it still holds `text` as setSecretText put it
     // there; what another program put there since is left alone.
     virtual void clearSecretText(const QString& text) = 0;
+    // The program ends with `text` left on the clipboard on purpose: where
+    // the system would hand what the program owns to a clipboard manager
+    // (X11), a secret is not offered; elsewhere it stays.
+    virtual void keepSecretAfterExit(const QString& text) = 0;
 };

@@ -27,6 +27,14 @@ void QtClipboard::setSecretText(const QString& text)
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+void QtClipboard::keepSecretAfterExit(const QString& text)
+{
+    // On X11 the text lives only as long as its owner, unless a clipboard
+    // manager takes it over: that is exactly the copy to keep from one.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        clearSecretText(text);
+}
+
 QString QtClipboard::text() const
 {
     return QGuiApplication::clipboard()->text();

@@ -27,6 +27,7 @@ public:
     void setSecretText(const QString& text) override;
     QString text() const override;
     void clearSecretText(const QString& text) override;
+    void keepSecretAfterExit(const QString& text) override;
 };
 
 class QtClock : public Clock {

@@ -21,7 +21,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    template <typename F> void withoutPublishing(F&& action);
+    void copySelection(bool cut);
+    template <typename F> void withoutPublishing(F&& action, bool mayTakeOver);
 };

@@ -23,6 +23,13 @@ struct WipedString {
     ~WipedString() { sodium_memzero(text.data(), text.size()); }
 };
 
+// A file read whose bytes (a plain file's are only scrambled) are wiped
+// before they are freed.
+struct WipedRead : FileReadResult {
+    explicit WipedRead(FileReadResult read) : FileReadResult(std::move(read)) {}
+    ~WipedRead() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
 std::string quotedNames(const std::vector<QString>& names)
 {
     std::string out;
@@ -59,7 +66,7 @@ Recoded recodeCopies(const QString& dir, const ProtectionKey* openWith, const Pr
                 done.untouched.push_back(copy.fileName);
             continue;
         }
-        const FileReadResult read = ReadRegularFile(copy.path, InfoFile::MaxFileBytes + 4096);
+        WipedRead read{ReadRegularFile(copy.path, InfoFile::MaxFileBytes + 4096)};
         if (!read.ok()) {
             done.failed.push_back(copy.fileName);
             continue;
@@ -110,7 +117,7 @@ std::string describeRecoded(const Recoded& done, bool sealing)
 // kept aside instead. False with the reason when neither could be done.
 bool retire(const QString& path, const std::string& expected, const ProtectionKey* key, std::string& note)
 {
-    const FileReadResult read = ReadRegularFile(path, InfoFile::MaxFileBytes + 4096);
+    const WipedRead read{ReadRegularFile(path, InfoFile::MaxFileBytes + 4096)};
     if (read.status == ReadStatus::Missing)
         return true;
     bool same = false;
@@ -201,7 +208,8 @@ bool ProtectFolder(ItemStore& store, const QString& dir, std::shared_ptr<const P
 {
     if (store.isProtected() || !key)
         return false;
-    const std::string expected = FormatInfoFile(store.tables());
+    const WipedString expectedBytes{FormatInfoFile(store.tables())};
+    const std::string& expected = expectedBytes.text;
     if (!store.saveAs(ProtectedInfoFilePath(dir), key, sink))
         return false;
     if (!WriteProtectedMarker(sink, dir)) {
@@ -224,7 +232,14 @@ bool UnprotectFolder(ItemStore& store, const QString& dir, const std::string& pa
     const std::shared_ptr<const ProtectionKey> key = store.key();
     if (!key)
         return false;
-    const std::string expected = FormatInfoFile(store.tables());
+    // The password goes into the settings in place of the key: only the one
+    // that made the key may.
+    if (password.empty() || !key->isMadeFrom(password)) {
+        sink.error("The protection was not removed: the entry password does not open the files.");
+        return false;
+    }
+    const WipedString expectedBytes{FormatInfoFile(store.tables())};
+    const std::string& expected = expectedBytes.text;
     // A plain file someone put here meanwhile is kept aside by the save.
     if (!store.saveAs(PlainInfoFilePath(dir), nullptr, sink))
         return false;

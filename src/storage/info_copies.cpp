@@ -143,6 +143,11 @@ std::vector<InfoCopy> FindCopiesBesideInfoFile(const QString& dataDir)
     return copies;
 }
 
+bool VersionsFolderIsLink(const QString& dataDir)
+{
+    return QFileInfo(QDir(dataDir).filePath(QString::fromLatin1(VersionHistory::FolderName))).isSymLink();
+}
+
 std::vector<InfoCopy> FindInfoCopies(const QString& dataDir)
 {
     std::vector<InfoCopy> copies = copiesBeside(dataDir);

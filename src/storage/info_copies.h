@@ -49,6 +49,9 @@ std::optional<InfoCopy> ClassifyVersionsFolderName(const QString& fileName);
 // Every copy in the data folder and its versions folder, newest first.
 // Names only: nothing is opened.
 std::vector<InfoCopy> FindInfoCopies(const QString& dataDir);
+// The versions folder is a link to another place: it is neither listed nor
+// written to.
+bool VersionsFolderIsLink(const QString& dataDir);
 // Only those of the data folder itself (not the versions folder).
 std::vector<InfoCopy> FindCopiesBesideInfoFile(const QString& dataDir);
 

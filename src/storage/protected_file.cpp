@@ -101,6 +101,12 @@ std::unique_ptr<ProtectionKey> ProtectionKey::make(const std::string& password, 
     return derive(password, cost, salt);
 }
 
+bool ProtectionKey::isMadeFrom(const std::string& password) const
+{
+    const std::unique_ptr<ProtectionKey> again = derive(password, cost_, salt_);
+    return again && sodium_memcmp(again->keys_, keys_, 2 * kKeyBytes) == 0;
+}
+
 std::string ProtectionKey::exportSecret() const
 {
     std::string out;

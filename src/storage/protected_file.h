@@ -44,6 +44,9 @@ public:
     static std::unique_ptr<ProtectionKey> make(const std::string& password, const ProtectionCost& cost);
 
     const ProtectionCost& cost() const { return cost_; }
+    // Whether `password` stretched with this key's salt and cost gives this
+    // key: as long as a stretch takes.
+    bool isMadeFrom(const std::string& password) const;
 
     // The key as bytes, for a journal that is itself sealed with another
     // key; the caller wipes them. nullptr from bytes that are no key.

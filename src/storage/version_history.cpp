@@ -135,6 +135,11 @@ bool VersionHistory::ensureFolder(QString* reason)
             makeOwnerOnly(name);
             return true;
         }
+        if (S_ISLNK(st.st_mode)) {
+            *reason = QStringLiteral("\"%1\" is a link to another place, which Quillock does not follow.")
+                          .arg(QString::fromLatin1(FolderName));
+            return false;
+        }
         *reason = QStringLiteral("\"%1\" is not a folder.").arg(QString::fromLatin1(FolderName));
         return false;
     }

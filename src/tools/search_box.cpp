@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 const char kNoKeywordMessage[] = "Please input some Keyword.";
@@ -109,6 +111,27 @@ void SearchBox::recordRemoved(int k)
         if (SearchHitPos > SearchHitCount)
             SearchHitPos = SearchHitCount;
     }
+    showPosition();
+}
+
+SearchBox::Held SearchBox::hold() const
+{
+    return {controls_.edtKeyword->text(), SearchHitPos, atGap_};
+}
+
+void SearchBox::resume(const Held& held)
+{
+    controls_.edtKeyword->setText(held.keyword);
+    const std::string keyword = fromUiText(held.keyword);
+    if (held.position < 0 || KeywordIsBlank(keyword) || !unheldTextRefusal("Keyword", held.keyword).empty())
+        return;
+    const std::vector<int> hits =
+        FindSearchHits(store_.tables(), controls_.cboxSearchIn->currentIndex(), keyword, storedCharacterLength);
+    SearchHitCount = int(hits.size());
+    for (int n = 0; n < SearchHitCount; ++n)
+        SearchHits[size_t(n) + 1] = hits[size_t(n)];
+    SearchHitPos = std::min(held.position, SearchHitCount);
+    atGap_ = held.atGap && SearchHitPos == held.position;
     showPosition();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "storage/item_tables.h"
 
+#include <QString>
 #include <array>
 
 class ItemStore;
@@ -43,6 +44,17 @@ public:
     void recordRemoved(int k);
     // The data was read anew: no hit stands for what it did.
     void clearHits();
+
+    // What the box shows, held while the window is locked.
+    struct Held {
+        QString keyword;
+        int position = -1; // no search shown
+        bool atGap = false;
+    };
+    Held hold() const;
+    // Shows a held search again over the data as it is now; the selection
+    // is left as it is.
+    void resume(const Held& held);
 
     // Record indexes of the hits in 1 .. SearchHitCount.
     std::array<int, MaxDetails + 1> SearchHits{};

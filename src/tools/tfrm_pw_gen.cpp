@@ -3,6 +3,7 @@
 #include "platform/focused_button.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
+#include "platform/secret_line_edit.h"
 #include "platform/text.h"
 #include "tools/password_generator.h"
 
@@ -57,7 +58,9 @@ TfrmPwGen::TfrmPwGen(Platform& platform, QWidget* parent)
 
     lblPassword = new QLabel(QStringLiteral("Password"), this);
     lblPassword->setFont(weightedFont(lblPassword->font(), true));
-    edtPw = new QLineEdit(this);
+    auto* secretField = new SecretLineEdit(this);
+    secretField->secretCopied = [this](const QString& text) { copySecret(text); };
+    edtPw = secretField;
     // There is no upper limit on the length: a line edit would cut a longer
     // password at 32767 characters.
     edtPw->setMaxLength(std::numeric_limits<int>::max());
@@ -133,13 +136,17 @@ void TfrmPwGen::Button1Click()
 {
     edtPw->selectAll();
     // An empty selection copies nothing: the clipboard keeps what it held.
-    if (!edtPw->text().isEmpty()) {
-        if (secretCopied)
-            secretCopied(edtPw->text());
-        else
-            platform_.clipboard.setSecretText(edtPw->text());
-    }
+    if (!edtPw->text().isEmpty())
+        copySecret(edtPw->text());
     accept();
+}
+
+void TfrmPwGen::copySecret(const QString& text)
+{
+    if (secretCopied)
+        secretCopied(text);
+    else
+        platform_.clipboard.setSecretText(text);
 }
 
 void TfrmPwGen::Button3Click()

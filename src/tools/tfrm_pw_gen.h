@@ -35,7 +35,7 @@ public:
     QLineEdit* edtMin;
     QLineEdit* edtMax;
     QLabel* lblPassword;
-    QLineEdit* edtPw;
+    QLineEdit* edtPw; // a secret field: copies go through secretCopied, never to the primary selection
     QPushButton* Button2; // Generate
     QPushButton* Button1; // Copy&Exit
     QPushButton* Button3; // Exit
@@ -57,5 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void copySecret(const QString& text);
+
     Platform& platform_;
 };

@@ -41,6 +41,15 @@ TfrmSettings::TfrmSettings(Platform& platform, QWidget* parent)
     edtIdleMinutes->setAccessibleName(QStringLiteral("Lock after"));
     form->addRow(QStringLiteral("Lock after"), edtIdleMinutes);
 
+    // "1 second", "2 seconds": the suffix follows the number.
+    const auto counted = [](QSpinBox* box, const QString& one, const QString& many) {
+        const auto follow = [box, one, many](int value) { box->setSuffix(value == 1 ? one : many); };
+        follow(box->value());
+        connect(box, &QSpinBox::valueChanged, box, follow);
+    };
+    counted(edtClearDelay, QStringLiteral(" second"), QStringLiteral(" seconds"));
+    counted(edtIdleMinutes, QStringLiteral(" minute idle"), QStringLiteral(" minutes idle"));
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnOK = new QPushButton(QStringLiteral("OK"), this);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -72,6 +73,7 @@ TfrmVersions::TfrmVersions(Platform& platform, ItemStore& store, const QString& 
     lblRead->setTextFormat(Qt::PlainText);
     treDiff = new QTreeWidget(this);
     treDiff->setObjectName(QStringLiteral("treDiff"));
+    treDiff->installEventFilter(this);
     treDiff->setAccessibleName(QStringLiteral("Differences"));
     treDiff->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Difference"), QStringLiteral("Login"),
                               QStringLiteral("Password"), QStringLiteral("URL")});
@@ -105,6 +107,29 @@ TfrmVersions::TfrmVersions(Platform& platform, ItemStore& store, const QString& 
 }
 
 TfrmVersions::~TfrmVersions() = default;
+
+bool TfrmVersions::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list's own Copy puts the current cell on the clipboard as plain
+    // text: a password shown there takes the secret copy instead.
+    if (watched == treDiff && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)
+        && treDiff->currentIndex().column() == PasswordColumn) {
+        // The row's own password: the copy's, not the cell's text with the
+        // current one beside it.
+        QTreeWidgetItem* row = treDiff->currentItem();
+        if (cbShowPw->isChecked() && row && row->parent() && read_.tables && secretCopied) {
+            const ItemDifference& d =
+                diff_.groups[size_t(row->data(0, kGroupRole).toInt())].items[size_t(row->data(0, kItemRole).toInt())];
+            const TDetail& shown = d.thereRecord ? read_.tables->Details[d.thereRecord] : store_.tables().Details[d.hereRecord];
+            if (!shown.Password.empty())
+                secretCopied(ui(shown.Password));
+        }
+        event->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void TfrmVersions::done(int result)
 {
@@ -151,6 +176,9 @@ void TfrmVersions::lstCopiesChange()
         diff_ = TablesDifference();
         lblRead->setText(copies_.empty() ? QStringLiteral("There are no earlier versions or copies yet.")
                                          : QString());
+        if (VersionsFolderIsLink(dataDir_))
+            lblRead->setText(QStringLiteral("The folder \"versions\" is a link to another place, which Quillock "
+                                            "does not follow: no earlier versions are listed or kept."));
     } else {
         read_ = ReadInfoCopy(copies_[size_t(row)].path, store_.key().get());
         diff_ = CompareTables(*read_.tables, store_.tables());

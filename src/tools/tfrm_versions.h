@@ -5,6 +5,7 @@
 #include "storage/tables_diff.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,13 @@ public:
     // The diff row of the item `hereOrThereTitle` (for tests and for a
     // person's tick): nullptr when there is none.
     QTreeWidgetItem* rowOf(const QString& title) const;
+
+    // A password copied from the list goes here, as a secret that is taken
+    // off the clipboard again later; without it nothing is copied.
+    std::function<void(const QString&)> secretCopied;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showDifference();

@@ -6,6 +6,7 @@
 #include "storage/info_copies.h"
 #include "storage/item_store.h"
 #include "storage/tables_diff.h"
+#include "tools/notice_label.h"
 #include "tools/tfrm_versions.h"
 
 #include <QFileInfo>
@@ -36,16 +37,17 @@ VersionsCommand::VersionsCommand(Platform& platform, ItemStore& store, const QSt
     , platform_(platform)
     , store_(store)
     , dataDir_(dataDir)
-    , notice_(new QLabel(status))
+    , notice_(new NoticeLabel(status))
     , watch_(new FolderWatch(dataDir, {}, kSettleMs,
                              [this] { guarded(platform_.messages, [&] { lookForCopies(); }); }, this))
 {
     notice_->setObjectName(QStringLiteral("lblCopyNotice"));
-    notice_->setTextFormat(Qt::RichText);
     notice_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     notice_->hide();
+    // It shares the bar with the group's panel and never asks for more
+    // than the window has.
     if (status)
-        status->addPermanentWidget(notice_);
+        status->addPermanentWidget(notice_, 2);
     connect(notice_, &QLabel::linkActivated, this, [this] { guarded(platform_.messages, [&] { noticeClicked(); }); });
 
     // At start: once the window has read the info file.
@@ -63,7 +65,7 @@ void VersionsCommand::mnuVersionsClick()
         return;
     frmVersions->refresh(newest_);
     notice_->hide();
-    notice_->clear();
+    notice_->clearNotice();
     platform_.modal.show(*frmVersions);
     if (closed)
         closed();
@@ -71,7 +73,7 @@ void VersionsCommand::mnuVersionsClick()
 
 QString VersionsCommand::notice() const
 {
-    return notice_->isHidden() ? QString() : notice_->text();
+    return notice_->isHidden() ? QString() : notice_->noticeText();
 }
 
 void VersionsCommand::lookForCopies()
@@ -80,12 +82,14 @@ void VersionsCommand::lookForCopies()
     started_ = true;
     int fresh = 0;
     const InfoCopy* first = nullptr;
+    QStringList freshKeys;
     const std::vector<InfoCopy> copies = FindCopiesBesideInfoFile(dataDir_);
     for (const InfoCopy& copy : copies) {
         const QString key = keyOf(copy);
         if (told_.contains(key))
             continue;
         told_.insert(key);
+        freshKeys << key;
         // The save that kept a copy aside has told of it; a copy of that
         // name made on another device and brought by a sync tool is news.
         const std::vector<QString>& own = store_.keptAside();
@@ -97,18 +101,25 @@ void VersionsCommand::lookForCopies()
     }
     if (!first)
         return;
+    // Counted against the data, which a locked protected folder does not
+    // hold: the copies wait, untold, for the unlock.
+    if (store_.isForgotten()) {
+        for (const QString& key : freshKeys)
+            told_.remove(key);
+        started_ = !atStart;
+        return;
+    }
     const ReadCopy read = ReadInfoCopy(first->path, store_.key().get());
     const int differ = CompareTables(*read.tables, store_.tables()).differingItems();
     newest_ = first->fileName;
     QString text = QStringLiteral("Found a copy of the info file: \"%1\" (%2), %3 %4 from the current data%5.")
-                       .arg(first->fileName.toHtmlEscaped(), QString::fromStdString(DescribeCopy(*first)))
+                       .arg(first->fileName, QString::fromStdString(DescribeCopy(*first)))
                        .arg(differ)
                        .arg(differ == 1 ? QStringLiteral("item differs") : QStringLiteral("items differ"))
                        .arg(read.complete() ? QString() : QStringLiteral(", as far as it could be read"));
     if (fresh > 1)
         text += QStringLiteral(" %1 more copies were found.").arg(fresh - 1);
-    text += QStringLiteral(" <a href=\"open\">Earlier Versions and Copies...</a>");
-    notice_->setText(text);
+    notice_->setNotice(text, QStringLiteral("Earlier Versions and Copies..."), QStringLiteral("open"));
     notice_->setToolTip(first->path.toHtmlEscaped());
     notice_->show();
 }

@@ -9,7 +9,7 @@
 
 class ItemStore;
 class FolderWatch;
-class QLabel;
+class NoticeLabel;
 class QStatusBar;
 class QWidget;
 class TfrmVersions;
@@ -51,7 +51,7 @@ private:
     Platform& platform_;
     ItemStore& store_;
     QString dataDir_;
-    QLabel* notice_;
+    NoticeLabel* notice_;
     FolderWatch* watch_;
     QSet<QString> told_; // copies told of: name, size and time
     bool started_ = false;

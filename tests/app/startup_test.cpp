@@ -13,6 +13,7 @@
 #include "tools/tfrm_pw_gen.h"
 
 #include "access/access_fixture.h"
+#include "access/entry_password_check.h"
 #include "storage/folder_protection.h"
 #include "storage/protected_file.h"
 #include "storage/settings_file.h"
@@ -243,6 +244,32 @@ TEST_F(Startup, ADamagedProtectedFileIsCheckedByItsNewestVersionAndKept)
     main->SaveInfoFile();
     main.reset();
     EXPECT_EQ(bytesOf("Info.qlock.damaged"), damaged) << "kept aside at the first save";
+}
+
+// A protected file that reads whole has the last word on the password: a
+// version sealed with another one (the password before a change, a version
+// the change could not seal anew) opens nothing.
+TEST_F(Startup, AnIntactProtectedFileRefusingThePasswordIsFinal)
+{
+    const auto now = ProtectionKey::make("Secret", kLeastProtectionCost);
+    const auto before = ProtectionKey::make("Before", kLeastProtectionCost);
+    ASSERT_TRUE(now && before);
+    writeFile(ProtectedInfoFileName, ProtectedFile::seal(StartingInfoFile(), *now));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("versions")));
+    writeFile("versions/Info-20261201-101010-000.cfb", ProtectedFile::seal(StartingInfoFile(), *before));
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "the marker in the settings" : "no settings file");
+        if (marked) {
+            RecordingSink sink;
+            ASSERT_TRUE(WriteProtectedMarker(sink, dir.path()));
+        }
+        fake.messages.clear();
+        EXPECT_EQ(start(logInWith("Before")), nullptr);
+        EXPECT_EQ(fake.messages.informed, std::vector<std::string>{"Entry Password Incorrect!"});
+        EXPECT_EQ(OpenWayIn(dir.path(), QStringLiteral("Before")).refusal, "Entry Password Incorrect!")
+            << "nor at the lock";
+    }
+    EXPECT_NE(start(logInWith("Secret")), nullptr);
 }
 
 // The marker without the protected file: the file is gone, not the

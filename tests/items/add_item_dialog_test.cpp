@@ -271,3 +271,20 @@ TEST_F(AddItemDialog, TabRunsThroughTheFieldsThenTheButtons)
 }
 
 } // namespace
+
+namespace {
+
+// Each caption stands level with its field.
+TEST_F(AddItemDialog, EachCaptionStandsLevelWithItsField)
+{
+    for (QLineEdit* field : {dialog.edtTitle, dialog.edtLogin, dialog.edtPw, dialog.edtURL}) {
+        QLabel* caption = nullptr;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->buddy() == field)
+                caption = label;
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->y(), field->y()) << caption->text().toStdString();
+    }
+}
+
+} // namespace

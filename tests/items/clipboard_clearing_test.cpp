@@ -122,10 +122,16 @@ TEST_F(ClipboardClearing, DelayZeroNeverClears)
     fake.clock.advance(24LL * 3600 * 1000);
     window->close();
     EXPECT_EQ(fake.clipboard.value, "secret1");
+    EXPECT_EQ(fake.clipboard.keptAfterExit, std::vector<QString>{"secret1"}) << "offered to a clipboard manager";
 }
 
 TEST_F(ClipboardClearing, TheDelayComesFromThePreferences)
 {
+    setDelay(1);
+    window->btnPwCpy->click();
+    EXPECT_EQ(status(), "Password copied to the clipboard; it will be cleared in 1 second.");
+    fake.clock.advance(1000);
+
     setDelay(5);
     window->btnPwCpy->click();
     EXPECT_EQ(status(), "Password copied to the clipboard; it will be cleared in 5 seconds.");

@@ -8,17 +8,44 @@
 #include "access/tfrm_unlock.h"
 #include "mainwindow/window_lock.h"
 #include "storage/folder_protection.h"
+#include "storage/protected_file.h"
 #include "storage/settings_file.h"
 #include "tools/export_command.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
 const char kEntryPassword[] = "entry pw";
+
+// What the header of a protected file says stretched its key.
+struct Stretch {
+    quint32 passes = 0;
+    quint32 memoryKiB = 0;
+    QByteArray salt;
+};
+Stretch stretchOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(38);
+    if (head.size() < 38)
+        return {};
+    const auto u32 = [&](int at) {
+        quint32 v = 0;
+        for (int n = 3; n >= 0; --n)
+            v = (v << 8) | quint8(head[at + n]);
+        return v;
+    };
+    // magic 8, version 2, length 2, algorithm 2: passes, memory, salt
+    return {u32(14), u32(18), head.mid(22, 16)};
+}
 
 // The window over a folder that the File menu protects, as a person does it.
 class ProtectedWindow : public MainWindowTest {
@@ -50,6 +77,19 @@ public:
         window->mnuProtect->trigger();
         fake.modal.answer = nullptr;
     }
+    void changeEntryPassword(const QString& password)
+    {
+        fake.modal.answer = [password](QDialog& dialog) {
+            auto& window = dynamic_cast<TfrmChgPw&>(dialog);
+            window.edtPw1->setText(password);
+            window.edtPw2->setText(password);
+            window.Button1->click();
+            return window.result();
+        };
+        window->mnuChgPw->trigger();
+        fake.modal.answer = nullptr;
+    }
+    QString protectedPath() const { return ProtectedInfoFilePath(dir.path()); }
     bool opensWith(const char* password) const { return OpenWayIn(dir.path(), password).refusal.empty(); }
     void typeUnlockPassword(const QString& text)
     {
@@ -97,6 +137,61 @@ TEST_F(ProtectedWindow, TheMenuSwitchesTheFolderOnlyWithTheEntryPassword)
     ASSERT_NE(bob, nullptr) << "the plain file holds the items again";
     EXPECT_EQ(bob->Login, "robert");
     EXPECT_TRUE(window->mnuProtect->isVisible());
+}
+
+// The menus stretch the key at the cost this machine was calibrated for,
+// never less than the least a protection may cost, and with a salt of its
+// own each time: one password never gives one key twice.
+TEST_F(ProtectedWindow, TheMenusStretchTheKeyAtTheFullCostWithANewSaltEachTime)
+{
+    protect();
+    const Stretch first = stretchOf(protectedPath());
+    EXPECT_GE(first.passes, kLeastProtectionCost.passes);
+    EXPECT_GE(first.memoryKiB, kLeastProtectionCost.memoryKiB);
+    ASSERT_EQ(first.salt.size(), 16);
+    EXPECT_NE(first.salt, QByteArray(16, '\0'));
+
+    std::vector<QByteArray> salts{first.salt};
+    for (const char* password : {"newer-pw", "newer-pw", "third-pw"}) {
+        SCOPED_TRACE(password);
+        changeEntryPassword(QString::fromLatin1(password));
+        ASSERT_TRUE(opensWith(password));
+        const Stretch now = stretchOf(protectedPath());
+        EXPECT_GE(now.passes, first.passes) << "the cost never falls";
+        EXPECT_GE(now.memoryKiB, first.memoryKiB);
+        EXPECT_EQ(std::count(salts.begin(), salts.end(), now.salt), 0) << "a salt came back";
+        salts.push_back(now.salt);
+    }
+}
+
+// Only the right entry password switches the protection off: a wrong one
+// and Cancel leave the folder sealed, its settings without a password.
+TEST_F(ProtectedWindow, OnlyTheEntryPasswordRemovesTheProtection)
+{
+    protect();
+    const struct {
+        const char* name;
+        std::vector<QString> typed; // the window stays open through each
+    } refusals[] = {
+        {"a wrong password, then Cancel", {QStringLiteral("wrong")}},
+        {"a blank one, then Cancel", {QString()}},
+        {"Cancel at once", {}},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        fake.messages.clear();
+        answerProtectWindow(refusal.typed);
+        window->mnuUnprotect->trigger();
+        fake.modal.answer = nullptr;
+        EXPECT_TRUE(FolderIsProtected(dir.path()));
+        EXPECT_FALSE(QFile::exists(infoPath())) << "no plain file";
+        EXPECT_EQ(ReadEntryPassword(dir.path()), std::nullopt) << "no password in the settings";
+        EXPECT_TRUE(opensWith(kEntryPassword));
+        EXPECT_TRUE(window->mnuUnprotect->isVisible());
+        EXPECT_TRUE(fake.messages.errors.empty()) << "the switch was tried: " << fake.messages.errors.front();
+        for (const std::string& said : fake.messages.informed)
+            EXPECT_EQ(said.find("plain again"), std::string::npos) << said;
+    }
 }
 
 TEST_F(ProtectedWindow, ALockDropsTheDataAndTheRightPasswordOpensItAgain)
@@ -173,15 +268,7 @@ TEST_F(ProtectedWindow, TheTraysCopyWhileLockedOpensTheFileFirst)
 TEST_F(ProtectedWindow, ANewEntryPasswordSealsTheFolderAnew)
 {
     protect();
-    fake.modal.answer = [](QDialog& dialog) {
-        auto& window = dynamic_cast<TfrmChgPw&>(dialog);
-        window.edtPw1->setText("newer-pw");
-        window.edtPw2->setText("newer-pw");
-        window.Button1->click();
-        return window.result();
-    };
-    window->mnuChgPw->trigger();
-    fake.modal.answer = nullptr;
+    changeEntryPassword(QStringLiteral("newer-pw"));
     EXPECT_TRUE(opensWith("newer-pw"));
     EXPECT_FALSE(opensWith(kEntryPassword));
     EXPECT_EQ(ReadEntryPassword(dir.path()), std::nullopt) << "the settings still keep no password";

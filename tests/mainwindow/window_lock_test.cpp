@@ -6,9 +6,12 @@
 #include "mainwindow/window_lock.h"
 #include "storage/preferences.h"
 #include "storage/settings_file.h"
+#include "tools/generator_and_help.h"
+#include "tools/tfrm_pw_gen.h"
 #include "tools/tfrm_settings.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QSpinBox>
@@ -50,6 +53,35 @@ public:
         };
         walk(QAccessible::queryAccessibleInterface(window.get()), 0);
         return texts;
+    }
+    // Every text any window of the program, hidden or not, hands to a
+    // screen reader, the text fields' own contents included.
+    static QString everyWindowsTexts(QWidget* only = nullptr)
+    {
+        QStringList texts;
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+            if (!node || depth > 64)
+                return;
+            for (auto role : {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help})
+                texts << node->text(role);
+            if (QAccessibleTextInterface* text = node->textInterface())
+                texts << text->text(0, text->characterCount());
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!only || top == only)
+                walk(QAccessible::queryAccessibleInterface(top), 0);
+        for (QLineEdit* field : (only ? only : mainWindow())->findChildren<QLineEdit*>())
+            texts << field->text();
+        return texts.join('\n');
+    }
+    static QWidget* mainWindow()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmMain*>(top))
+                return top;
+        return nullptr;
     }
     // The stored item texts that some accessible node shows.
     QStringList itemTextsShown() const
@@ -119,9 +151,13 @@ TEST_F(WindowLock, EveryWayInHidesAllItemText)
 TEST_F(WindowLock, UnlockShowsTheWindowAsItWas)
 {
     setExpanded(group(0), true);
-    select(item(0, 1));
+    window->edtKeyword->setText("Mail");
+    window->searchBox().btnSearchClick();
+    window->searchBox().btnNextClick(); // Mail B, the second of three
+    ASSERT_EQ(current(), item(0, 1));
     window->mnuLock->trigger();
     EXPECT_FALSE(current().isValid());
+    EXPECT_TRUE(window->lblResult->text().isEmpty());
 
     typeEntryPassword(QStringLiteral("  entry pw  ")); // trimmed, as at login
     EXPECT_FALSE(lock().isLocked());
@@ -134,6 +170,11 @@ TEST_F(WindowLock, UnlockShowsTheWindowAsItWas)
     EXPECT_EQ(window->edtHide->text(), "secret2");
     EXPECT_TRUE(window->mnuXptPw->isEnabled());
     EXPECT_TRUE(lock().edtLockPw->text().isEmpty()) << "the typed password does not stay";
+    // The search box too: its keyword, and where the steps stood.
+    EXPECT_EQ(window->edtKeyword->text(), "Mail");
+    EXPECT_EQ(window->lblResult->text(), "2/3");
+    window->searchBox().btnNextClick();
+    EXPECT_EQ(current(), item(0, 2));
 }
 
 TEST_F(WindowLock, WrongPasswordsAreRefusedWithTheLoginWindowsMessages)
@@ -227,6 +268,13 @@ TEST_F(WindowLock, ALockWithoutTheUserHoldsAnEditTheFileCannotKeep)
         ASSERT_EQ(fake.messages.informed.size(), 1u);
         EXPECT_NE(fake.messages.informed[0].find("Title and Login Name and Password should not be empty!"),
                   std::string::npos);
+
+        // Held once, a later refusal is told again.
+        fake.messages.clear();
+        window->modifyMode().btnChgClick();
+        EXPECT_EQ(fake.messages.informed,
+                  std::vector<std::string>{"Title and Login Name and Password should not be empty!"});
+        settle();
 
         window->edtLogin->setText(QString::fromLatin1(way.name).remove(' '));
         window->modifyMode().btnChgClick();
@@ -333,6 +381,118 @@ TEST_F(WindowLock, ActivityPutsOffTheIdleLock)
     EXPECT_TRUE(lock().isLocked());
 }
 
+// A title or a group's name being typed in the tree (F2) is held through
+// any lock, shown nowhere meanwhile, and its editor opens again with it.
+TEST_F(WindowLock, ANameBeingTypedInTheTreeIsHeldThroughTheLock)
+{
+    const struct {
+        const char* name;
+        std::function<void(WindowLock&)> lockIt;
+    } ways[] = {
+        {"menu", [](WindowLock& t) { t.window->mnuLock->trigger(); }},
+        {"session lock", [](WindowLock& t) { t.fake.sessionLock.sessionLocks(); }},
+    };
+    int round = 0;
+    for (const auto& way : ways) {
+        for (const bool isGroup : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (isGroup ? ", group" : ", title"));
+            // Names that keep their place in the tree.
+            const QString typed = QString::fromLatin1(isGroup ? "eShop %1" : "Mail B%1").arg(++round);
+            const QModelIndex node = isGroup ? group(1) : item(0, 1);
+            select(node);
+            window->treCntn->edit(node);
+            auto* editor = qobject_cast<QLineEdit*>(window->treCntn->indexWidget(node));
+            ASSERT_NE(editor, nullptr);
+            editor->setText(typed);
+            way.lockIt(*this);
+            settle();
+            ASSERT_TRUE(lock().isLocked());
+            EXPECT_FALSE(accessibleTexts().join('\n').contains(typed)) << "shown while locked";
+            EXPECT_EQ(window->treCntn->indexWidget(node), nullptr) << "the editor stayed open";
+
+            typeEntryPassword(kEntryPassword);
+            settle();
+            ASSERT_FALSE(lock().isLocked());
+            const QModelIndex again = isGroup ? group(1) : item(0, 1);
+            editor = qobject_cast<QLineEdit*>(window->treCntn->indexWidget(again));
+            ASSERT_NE(editor, nullptr) << "the editor did not come back";
+            EXPECT_EQ(editor->text(), typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(text(isGroup ? group(1) : item(0, 1)), typed);
+            const auto stored = reread();
+            if (isGroup)
+                EXPECT_EQ(QString::fromStdString(stored->Groups[1]), typed);
+            else
+                EXPECT_EQ(QString::fromStdString(stored->Details[2].Title), typed);
+        }
+    }
+}
+
+// Add Item closed by OK, by Cancel or by the lock, and the generator's last
+// password: nothing typed or made stays in a dialog for a screen reader.
+TEST_F(WindowLock, NoDialogKeepsWhatWasTypedInIt)
+{
+    TfrmAddItem& addItem = *window->itemCommands().frmAddItem;
+    const auto fill = [&](const char* how) {
+        addItem.edtTitle->setText(QStringLiteral("title %1").arg(how));
+        addItem.edtLogin->setText(QStringLiteral("login %1").arg(how));
+        addItem.edtPw->setText(QStringLiteral("password %1").arg(how));
+        addItem.edtURL->setText(QStringLiteral("url %1").arg(how));
+    };
+    select(group(2));
+    fake.modal.answer = [&](QDialog&) {
+        fill("by OK");
+        addItem.btnOKClick();
+        return addItem.result();
+    };
+    window->itemCommands().btnAddItemClick();
+    fake.messages.answers = {true}; // "Discard all your input?"
+    fake.modal.answer = [&](QDialog&) {
+        fill("by Cancel");
+        addItem.btnCancelClick();
+        return addItem.result();
+    };
+    window->itemCommands().btnAddItemClick();
+    fake.modal.answer = nullptr;
+    ASSERT_NE(find(*reread(), "title by OK"), nullptr);
+    for (const char* how : {"by OK", "by Cancel"})
+        EXPECT_FALSE(everyWindowsTexts(&addItem).contains(QLatin1String(how))) << how << " after closing";
+
+    addItem.show();
+    fill("by the lock");
+    TfrmPwGen& generator = *window->generatorAndHelp().frmPwGen;
+    generator.show();
+    generator.Button2Click();
+    const QString generated = generator.edtPw->text();
+    ASSERT_FALSE(generated.isEmpty());
+    generator.Button3Click();
+    ASSERT_TRUE(everyWindowsTexts().contains(generated)) << "the walk no longer sees the generator";
+    window->mnuLock->trigger();
+    ASSERT_TRUE(lock().isLocked());
+    const QString texts = everyWindowsTexts();
+    for (const char* how : {"by OK", "by Cancel", "by the lock"})
+        EXPECT_FALSE(texts.contains(QLatin1String(how))) << how;
+    EXPECT_FALSE(texts.contains(generated)) << "the generator's password";
+}
+
+// Only the user's input counts: a focused line edit's blinking cursor, its
+// timers and paints, keep no one from being away.
+TEST_F(WindowLock, TheProgramsOwnEventsDoNotPutOffTheIdleLock)
+{
+    Preferences preferences;
+    preferences.lockAfterIdleMinutes = 1;
+    window->applyPreferences(preferences);
+    window->edtKeyword->setFocus();
+    ASSERT_TRUE(window->edtKeyword->hasFocus());
+    fake.clock.advance(50000);
+    QTest::qWait(1500); // the cursor blinks two or three times
+    window->edtKeyword->update();
+    QCoreApplication::processEvents();
+    fake.clock.advance(10000);
+    EXPECT_TRUE(lock().isLocked());
+}
+
 // The Settings window shows the file's values, writes what is chosen on OK
 // and the window follows it at once; Cancel changes nothing.
 TEST_F(WindowLock, TheSettingsWindowKeepsThisMachinesPreferences)
@@ -350,6 +510,13 @@ TEST_F(WindowLock, TheSettingsWindowKeepsThisMachinesPreferences)
         EXPECT_EQ(settings.edtIdleMinutes->value(), 0);
         settings.edtClearDelay->setValue(7);
         settings.cbSessionLock->setChecked(false);
+        for (const int n : {1, 2}) {
+            settings.edtClearDelay->setValue(n);
+            settings.edtIdleMinutes->setValue(n);
+            EXPECT_EQ(settings.edtClearDelay->text(), n == 1 ? "1 second" : "2 seconds");
+            EXPECT_EQ(settings.edtIdleMinutes->text(), n == 1 ? "1 minute idle" : "2 minutes idle");
+        }
+        settings.edtClearDelay->setValue(7);
         settings.edtIdleMinutes->setValue(2);
         if (pressOK)
             settings.btnOKClick();

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -61,6 +63,16 @@ TEST(SecretLineEditOnX11, NoWayOfSelectingPublishesTheText)
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
+        // Nothing in the selection before: nothing there after.
+        clipboard->clear(QClipboard::Selection);
+        QCoreApplication::processEvents();
+        secret->setText(QStringLiteral("hunter2"));
+        secret->setFocus();
+        way.select(*secret);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(secret->selectedText().isEmpty());
+        EXPECT_EQ(clipboard->text(QClipboard::Selection), "") << "published when nothing was there";
+
         clipboard->setText(QStringLiteral("what was there"), QClipboard::Selection);
         plain->setText(QStringLiteral("plainsecret"));
         plain->setFocus();
@@ -75,6 +87,34 @@ TEST(SecretLineEditOnX11, NoWayOfSelectingPublishesTheText)
         QCoreApplication::processEvents();
         EXPECT_FALSE(secret->selectedText().isEmpty()) << "the text is still selected, for typing over";
         EXPECT_EQ(clipboard->text(QClipboard::Selection), "what was there");
+    }
+
+    // Another program's selection is neither taken nor emptied.
+    if (!QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            QProcess owner;
+            // xclip stays until the selection is taken from it; it must not
+            // share this test's pipes.
+            owner.setStandardOutputFile(QProcess::nullDevice());
+            owner.setStandardErrorFile(QProcess::nullDevice());
+            owner.start(QStringLiteral("xclip"), {"-i", "-selection", "primary", "-quiet"});
+            ASSERT_TRUE(owner.waitForStarted());
+            owner.write("theirs");
+            owner.closeWriteChannel();
+            QElapsedTimer waited;
+            waited.start();
+            while (clipboard->text(QClipboard::Selection) != "theirs" && waited.elapsed() < 5000)
+                QTest::qWait(50);
+            ASSERT_EQ(clipboard->text(QClipboard::Selection), "theirs");
+            secret->setText(QStringLiteral("hunter2"));
+            secret->setFocus();
+            way.select(*secret);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(clipboard->text(QClipboard::Selection), "theirs");
+            owner.kill();
+            owner.waitForFinished();
+        }
     }
 
     // Selected by the program, for typing over.

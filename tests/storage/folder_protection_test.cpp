@@ -741,3 +741,46 @@ TEST(KilledSwitch, EveryKillLeavesAFolderThatOnePasswordOpensWithEveryItem)
 }
 
 } // namespace
+
+namespace {
+
+// One password protects two folders: each gets a salt of its own, so the
+// key of one opens nothing of the other; and a folder's key is switched off
+// only by its own password.
+TEST(FolderKeys, OnePasswordGivesEachFolderAKeyOfItsOwn)
+{
+    QTemporaryDir one, two;
+    std::vector<std::shared_ptr<const ProtectionKey>> keys;
+    std::vector<std::unique_ptr<ItemStore>> stores;
+    for (QTemporaryDir* folder : {&one, &two}) {
+        RecordingSink sink;
+        ASSERT_TRUE(WriteEntryPassword(kEntry, sink, folder->path()));
+        writeBytes(folder->filePath("Info.cfb"), infoFileOf({"same-1"}));
+        stores.push_back(std::make_unique<ItemStore>(folder->filePath("Info.cfb")));
+        ASSERT_EQ(stores.back()->load(sink), InfoReadStatus::Complete);
+        keys.push_back(keyFor(kEntry));
+        ASSERT_TRUE(ProtectFolder(*stores.back(), folder->path(), keys.back(), sink));
+    }
+    const std::string first = readBytes(ProtectedInfoFilePath(one.path()));
+    const std::string second = readBytes(ProtectedInfoFilePath(two.path()));
+    EXPECT_NE(first.substr(22, 16), second.substr(22, 16)) << "the same salt";
+    EXPECT_NE(keys[0]->exportSecret().substr(8), keys[1]->exportSecret().substr(8)) << "the same salt or key";
+    std::string plain;
+    EXPECT_EQ(ProtectedFile::open(second, *keys[0], plain), OpenStatus::WrongPassword);
+    EXPECT_EQ(ProtectedFile::open(first, *keys[1], plain), OpenStatus::WrongPassword);
+    EXPECT_EQ(ProtectedFile::open(second, *keys[1], plain), OpenStatus::Opened);
+
+    for (const std::string& wrong : {std::string(), std::string("wrong"), kOtherEntry}) {
+        RecordingSink sink;
+        EXPECT_FALSE(UnprotectFolder(*stores[0], one.path(), wrong, sink)) << wrong;
+        EXPECT_TRUE(FolderIsProtected(one.path()));
+        EXPECT_FALSE(QFileInfo::exists(PlainInfoFilePath(one.path())));
+        EXPECT_EQ(ReadEntryPassword(one.path()), std::nullopt);
+        EXPECT_EQ(readBytes(ProtectedInfoFilePath(one.path())), first) << "the file is untouched";
+    }
+    RecordingSink sink;
+    EXPECT_TRUE(UnprotectFolder(*stores[0], one.path(), kEntry, sink));
+    EXPECT_EQ(ReadEntryPassword(one.path()), std::optional<std::string>(kEntry));
+}
+
+} // namespace

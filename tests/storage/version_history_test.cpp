@@ -2,7 +2,11 @@
 // the history stays bounded by its rule, and a version that cannot be kept
 // never stops or spoils a save.
 
+#include "storage/folder_protection.h"
+#include "storage/info_copies.h"
 #include "storage/item_store.h"
+#include "storage/protected_file.h"
+#include "storage/settings_file.h"
 #include "storage/version_history.h"
 
 #include "file_size_limit.h"
@@ -308,3 +312,75 @@ TEST_F(Versions, ARemovedCopyMovesIntoTheFolderUnderAFreeName)
 }
 
 } // namespace
+
+namespace {
+
+// Old versions that the rule removes at the next version kept.
+QStringList writeMonthOldVersions(const QString& folder, qint64 now)
+{
+    QStringList names;
+    QDir().mkpath(folder);
+    for (int days : {40, 41, 42}) {
+        names << VersionHistory::versionName(now - days * kDay);
+        writeBytes(QDir(folder).filePath(names.back()), "old version");
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// The history shrinks only once the new version is kept: a version that
+// could not be kept leaves every older one where it was.
+TEST_F(Versions, NothingIsPrunedWhenTheNewVersionCouldNotBeKept)
+{
+    auto bigTables = newTables();
+    AppendGroup(*bigTables, "G");
+    for (int i = 0; i < 200; ++i)
+        addToGroup(*bigTables, 0, item("title " + std::to_string(i), "l", "p", "", {"some text"}));
+    writeBytes(path(), FormatInfoFile(*bigTables));
+    const QStringList old = writeMonthOldVersions(versionsPath(), now);
+    auto store = openStore();
+    auto smallTables = newTables();
+    AppendGroup(*smallTables, "G");
+    {
+        FileSizeLimit limit(4096); // the old file is too big to keep
+        ASSERT_TRUE(limit.ok());
+        ASSERT_TRUE(store->replaceAll(*smallTables, sink).saved);
+    }
+    ASSERT_EQ(sink.informed.size(), 1u) << "the version was kept after all";
+    EXPECT_EQ(versionNames(), old);
+
+    // Kept, the rule applies: a month is over for all three.
+    now += 1000;
+    ASSERT_TRUE(store->addGroup("kept", sink));
+    EXPECT_EQ(versionNames(), QStringList{VersionHistory::versionName(now)}) << versionNames().join(' ').toStdString();
+}
+
+// A versions folder that is a link leads elsewhere: nothing is kept,
+// listed, sealed or pruned through it, and the save tells why.
+TEST_F(Versions, AVersionsFolderThatIsALinkIsNotFollowed)
+{
+    const QString elsewhere = path("elsewhere");
+    const QStringList old = writeMonthOldVersions(elsewhere, now);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(versionsPath()).constData()), 0);
+    writeBytes(path(), StartingInfoFile());
+    EXPECT_TRUE(FindInfoCopies(dir.path()).empty()) << "listed through the link";
+
+    auto store = openStore();
+    ASSERT_TRUE(store->addGroup("A", sink));
+    EXPECT_EQ(sink.informed, std::vector<std::string>{
+                                 "An earlier version of the info file could not be kept in the folder \"versions\": "
+                                 "\"versions\" is a link to another place, which Quillock does not follow.\n\n"
+                                 "Saving goes on without it."});
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files, QDir::Name), old) << "kept or pruned through the link";
+
+    RecordingSink quiet;
+    EXPECT_TRUE(WriteEntryPassword("pw", quiet, dir.path()));
+    std::shared_ptr<const ProtectionKey> key = ProtectionKey::make("pw", ProtectionCost{1, 8});
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(ProtectFolder(*store, dir.path(), key, quiet));
+    for (const QString& name : old)
+        EXPECT_EQ(readBytes(QDir(elsewhere).filePath(name)), "old version") << "sealed through the link";
+    EXPECT_TRUE(QFileInfo(versionsPath()).isSymLink());
+}

@@ -44,6 +44,8 @@ public:
         if (ours && value == t)
             value.clear(), ++clears;
     }
+    void keepSecretAfterExit(const QString& t) override { keptAfterExit.push_back(t); }
+    std::vector<QString> keptAfterExit;
     // Another program puts text on the clipboard.
     void takenBy(const QString& t) { value = t; ours = false; }
     QString value;

@@ -56,6 +56,8 @@ TEST_F(SearchCommand, StepsThroughFiveHitsWithoutWrapping)
         window->searchBox().btnPrevClick();
         expectState(QString("%1/5").arg(n).toLatin1(), n > 1, true, titles[n - 1]);
     }
+    window->searchBox().btnPrevClick(); // disabled at the start: nothing moves
+    expectState("1/5", false, true, "Hit 1");
     window->searchBox().btnNextClick();
     window->searchBox().btnNextClick();
     search("Hit"); // a new search starts over
@@ -138,6 +140,11 @@ TEST_F(SearchCommand, StepsSkipDeletedItemsAndCountWhatIsLeft)
     expectState("1/4", false, true, "Hit 1");
     window->itemCommands().btnDelItemClick();
     EXPECT_FALSE(window->btnPrev->isEnabled());
+    const QString label = window->lblResult->text();
+    const QString selected = shown();
+    window->searchBox().btnPrevClick(); // before the first hit: nowhere to go
+    EXPECT_EQ(window->lblResult->text(), label);
+    EXPECT_EQ(shown(), selected);
     window->searchBox().btnNextClick();
     expectState("1/3", false, true, "Hit 2");
     EXPECT_TRUE(fake.messages.errors.empty());

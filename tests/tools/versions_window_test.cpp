@@ -4,7 +4,10 @@
 
 #include "items/item_window_fixture.h"
 
+#include "storage/folder_protection.h"
 #include "storage/item_store.h"
+#include "storage/protected_file.h"
+#include "storage/settings_file.h"
 #include "storage/version_history.h"
 #include "mainwindow/window_lock.h"
 #include "tools/tfrm_versions.h"
@@ -16,8 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QFontMetrics>
 #include <QTreeWidget>
 
 namespace {
@@ -218,6 +224,118 @@ TEST_F(VersionsWindow, AWholeVersionIsRestoredAndTheCurrentOneKept)
     QFile newest(copies[0].path);
     ASSERT_TRUE(newest.open(QIODevice::ReadOnly));
     EXPECT_EQ(newest.readAll(), withNew);
+}
+
+// After a restore the panel shows what the data holds, or nothing: the
+// replaced item's values can be neither copied nor edited any more.
+TEST_F(VersionsWindow, ARestoreLeavesNoReplacedValueInThePanel)
+{
+    open();
+    select(item(0, 1)); // Mail B
+    window->cbModify->setChecked(true);
+    window->edtLogin->setText("slip");
+    window->modifyMode().btnChgClick();
+    ASSERT_EQ(window->lblLogin->text(), "slip");
+    window->cbModify->setChecked(true); // left on, as a person may
+    fake.messages.clear();
+    openVersions([&](TfrmVersions& w) {
+        fake.messages.answers = {true};
+        w.btnRestoreClick();
+    });
+    ASSERT_EQ(reread()->Details[2].Login, "bob");
+    for (const QString& shown : {window->lblLogin->text(), window->edtLogin->text()})
+        EXPECT_NE(shown, "slip");
+    fake.clipboard.value.clear();
+    window->clipboardCommands().btnLgnCpyClick();
+    window->clipboardCommands().mnuLoginCopyClick();
+    EXPECT_NE(fake.clipboard.value, "slip");
+    const bool selected = window->selectedNode().isValid();
+    EXPECT_EQ(window->btnLgnCpy->isEnabled(), selected);
+    EXPECT_EQ(window->cbModify->isEnabled(), selected);
+    if (!selected) {
+        EXPECT_FALSE(window->cbModify->isChecked()) << "an edit of nothing";
+        EXPECT_TRUE(window->edtHide->text().isEmpty());
+        EXPECT_TRUE(window->memoDscp->toPlainText().isEmpty());
+    }
+    // An edit now either reaches the item shown, or nothing is stored.
+    fake.messages.answers = {true, true};
+    window->cbModify->setChecked(true);
+    window->edtURL->setText("https://after.example");
+    window->modifyMode().btnChgClick();
+    const auto after = reread();
+    EXPECT_EQ(after->Details[2].Login, "bob");
+    if (!selected) {
+        for (int k = 1; k <= after->DetailCount; ++k)
+            EXPECT_NE(after->Details[k].URL, "https://after.example");
+    }
+}
+
+// However long the copy's name, the notice gives way: the window keeps its
+// width, and the notice's link stays in view.
+TEST_F(VersionsWindow, ALongNoticeNeverWidensTheWindow)
+{
+    open();
+    window->resize(598, window->height());
+    QCoreApplication::processEvents();
+    const int width = window->width();
+    ASSERT_LE(width, 598);
+    for (const char* name : {"Info.sync-conflict-20250102-030405-LAPTOP1.cfb",
+                             "Info (Anna Maria Katharina von Hohenzollern-Sigmaringen's conflicted copy 2025-01-02).cfb"}) {
+        SCOPED_TRACE(name);
+        conflictFile(standardItems(), name);
+        window->versionsCommand().lookForCopies();
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(notice().contains(name)) << "the whole text is kept";
+        EXPECT_EQ(window->width(), width);
+        EXPECT_LE(window->minimumSizeHint().width(), width);
+        EXPECT_LE(window->minimumSize().width(), width);
+        auto* label = window->findChild<QLabel*>("lblCopyNotice");
+        ASSERT_NE(label, nullptr);
+        const QPoint right = label->mapTo(window.get(), QPoint(label->width(), 0));
+        EXPECT_LE(right.x(), window->width()) << "the notice ends beyond the window";
+        EXPECT_TRUE(label->text().contains("Earlier Versions and Copies...")) << label->text().toStdString();
+        EXPECT_TRUE(label->accessibleName().contains(name)) << "a screen reader gets the whole text";
+        QTextDocument shown;
+        shown.setHtml(label->text());
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown.toPlainText()), label->contentsRect().width())
+            << shown.toPlainText().toStdString();
+        QFile::remove(dir.filePath(name));
+    }
+}
+
+// A copy that turns up while a protected folder is locked is counted once
+// the data is back, not against the data the lock dropped.
+TEST_F(VersionsWindow, ACopyFoundWhileLockedIsCountedAfterTheUnlock)
+{
+    open();
+    RecordingSink sink;
+    ASSERT_TRUE(WriteEntryPassword("entry pw", sink, dir.path()));
+    ASSERT_TRUE(ProtectFolder(window->store(), dir.path(), ProtectionKey::make("entry pw", ProtectionCost{1, 8}), sink));
+    window->mnuLock->trigger();
+    ASSERT_TRUE(window->store().isForgotten());
+    conflictFile(standardItems(), "Info (1).cfb"); // the same items as the data
+    window->versionsCommand().lookForCopies();
+    EXPECT_FALSE(notice().contains("differ")) << notice().toStdString();
+
+    window->windowLock().edtLockPw->setText("entry pw");
+    window->windowLock().btnUnlockClick();
+    ASSERT_FALSE(window->windowLock().isLocked());
+    EXPECT_TRUE(notice().contains("\"Info (1).cfb\" (duplicate), 0 items differ")) << notice().toStdString();
+}
+
+// A versions folder that is a link is not followed, and the window says so.
+TEST_F(VersionsWindow, AVersionsFolderThatIsALinkIsToldNotListed)
+{
+    QTemporaryDir elsewhere;
+    WriteFileBytes(QDir(elsewhere.path()).filePath("Info-20250102-030405-000.cfb"),
+                   FormatInfoFile(*MakeTables(standardGroups(), standardItems())));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), dir.filePath("versions")));
+    open();
+    openVersions([&](TfrmVersions& w) {
+        EXPECT_TRUE(w.copies().empty());
+        EXPECT_TRUE(w.lblRead->text().contains("is a link")) << w.lblRead->text().toStdString();
+    });
 }
 
 TEST_F(VersionsWindow, ADamagedCopyShowsWhatCouldBeReadAndSaysSo)
