@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -164,6 +165,20 @@ QString moveFailure(int error)
     return SystemErrorText(error);
 }
 
+// The file a rename is about to replace, kept under the version's name by a
+// second link to it: once renamed over, its inode is the version, whole, at
+// the cost of one name. Only a file of this user that is owner-only already,
+// since a version must be; anything else (or another file system) is copied.
+bool linkAsVersion(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+        return false;
+    return ::link(source.constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 } // namespace
 
 #else
@@ -200,6 +215,11 @@ QString moveFailure(int)
     return QStringLiteral("The file could not be moved.");
 }
 
+bool linkAsVersion(const QString&, const QString&)
+{
+    return false;
+}
+
 } // namespace
 
 #endif
@@ -230,6 +250,28 @@ bool VersionHistory::keepBeforeReplacing(const std::string& replacement, Message
     const FileReadResult current = ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes);
     if (current.status == ReadStatus::Missing || (current.ok() && current.bytes == replacement))
         return true; // nothing is replaced
+    return keep(current, QString(), sink);
+}
+
+void VersionHistory::keepOnWrite(const std::string& replacement, MessageSink& sink, WriteOptions& options)
+{
+    auto current = std::make_shared<FileReadResult>(ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes));
+    if (current->status == ReadStatus::Missing || (current->ok() && current->bytes == replacement))
+        return; // nothing is replaced
+    auto linkedAs = std::make_shared<QString>();
+    options.beforeReplace = [this, current, linkedAs, &sink](const QString& replaced, bool byRename) {
+        keep(*current, byRename ? replaced : QString(), sink, linkedAs.get());
+    };
+    options.afterReplace = [this, linkedAs] {
+        if (linkedAs->isEmpty())
+            return;
+        SyncFolderOf(*linkedAs);
+        prune();
+    };
+}
+
+bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom, MessageSink& sink, QString* linkedAs)
+{
     QString reason;
     bool kept = false;
     if (!current.ok()) {
@@ -249,6 +291,10 @@ bool VersionHistory::keepBeforeReplacing(const std::string& replacement, Message
             const QFileInfo info(target);
             if (!info.exists() && !info.isSymLink())
                 break;
+        }
+        if (linkedAs && !linkFrom.isEmpty() && linkAsVersion(linkFrom, target)) {
+            *linkedAs = target;
+            return true;
         }
         WriteOptions options;
         options.ownerOnly = true;
