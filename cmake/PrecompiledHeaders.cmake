@@ -15,10 +15,19 @@ set(QUILLOCK_WIDGET_HEADERS
 set(QUILLOCK_TEST_HEADERS ${QUILLOCK_WIDGET_HEADERS}
   <QTemporaryDir> <gtest/gtest.h>)
 
-# `first` compiles the header set; the others reuse it.
-function(quillock_shared_headers first headers)
-  target_precompile_headers(${first} PRIVATE ${${headers}})
+# A library `owner` of its own, built only to compile the header set with
+# the flags of `libraries` (Qt's targets) and no more: the compiler takes a
+# compiled set only where every macro it was compiled with is defined the
+# same, so each target may define more, never less. The targets reuse it.
+function(quillock_shared_headers owner headers libraries)
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${owner}.cpp")
+  if(NOT EXISTS "${source}")
+    file(WRITE "${source}" "// The precompiled headers' own source: nothing.\n")
+  endif()
+  add_library(${owner} STATIC "${source}")
+  target_link_libraries(${owner} PRIVATE ${libraries})
+  target_precompile_headers(${owner} PRIVATE ${${headers}})
   foreach(target ${ARGN})
-    target_precompile_headers(${target} REUSE_FROM ${first})
+    target_precompile_headers(${target} REUSE_FROM ${owner})
   endforeach()
 endfunction()
