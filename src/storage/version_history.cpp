@@ -68,11 +68,19 @@ std::optional<qint64> VersionHistory::versionTime(const QString& name)
         if (dash ? time[i] != QLatin1Char('-') : !(time[i] >= QLatin1Char('0') && time[i] <= QLatin1Char('9')))
             return std::nullopt;
     }
-    QDateTime at = QDateTime::fromString(time, QLatin1String(kTimeFormat));
-    if (!at.isValid())
+    // By hand: every save reads the whole folder's names, and a parse by
+    // format costs many times this.
+    auto number = [&time](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i)
+            n = n * 10 + (time[i].unicode() - '0');
+        return n;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime clock(number(9, 2), number(11, 2), number(13, 2), number(16, 3));
+    if (!date.isValid() || !clock.isValid())
         return std::nullopt;
-    at.setTimeSpec(Qt::UTC);
-    return at.toMSecsSinceEpoch();
+    return QDateTime(date, clock, Qt::UTC).toMSecsSinceEpoch();
 }
 
 std::vector<qint64> VersionHistory::versionsToPrune(std::vector<qint64> times, qint64 now)
@@ -277,12 +285,7 @@ bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom
     if (!current.ok()) {
         reason = ReadFailureReason(current);
     } else if (ensureFolder(&reason)) {
-        // Leftovers of a version write that was killed.
         const QDir dir(folder_);
-        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isTemporaryName(entry.fileName()) && entry.isFile() && !entry.isSymLink())
-                QFile::remove(entry.absoluteFilePath());
-        }
         // A free name: two saves within one millisecond get the next one.
         qint64 at = clock_();
         QString target;
@@ -295,6 +298,11 @@ bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom
         if (linkedAs && !linkFrom.isEmpty() && linkAsVersion(linkFrom, target)) {
             *linkedAs = target;
             return true;
+        }
+        // Leftovers of a copy whose write was killed.
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (isTemporaryName(entry.fileName()) && entry.isFile() && !entry.isSymLink())
+                QFile::remove(entry.absoluteFilePath());
         }
         WriteOptions options;
         options.ownerOnly = true;
@@ -321,11 +329,10 @@ void VersionHistory::prune()
 {
     const QDir dir(folder_);
     std::map<qint64, QString> byTime;
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (entry.isSymLink() || !entry.isFile())
-            continue;
-        if (const auto t = versionTime(entry.fileName()))
-            byTime[*t] = entry.absoluteFilePath();
+    // Names only: the listing itself leaves out links and special files.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden)) {
+        if (const auto t = versionTime(name))
+            byTime[*t] = dir.filePath(name);
     }
     std::vector<qint64> times;
     times.reserve(byTime.size());
