@@ -266,19 +266,28 @@ void VersionHistory::keepOnWrite(const std::string& replacement, MessageSink& si
     auto current = std::make_shared<FileReadResult>(ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes));
     if (current->status == ReadStatus::Missing || (current->ok() && current->bytes == replacement))
         return; // nothing is replaced
-    auto linkedAs = std::make_shared<QString>();
-    options.beforeReplace = [this, current, linkedAs, &sink](const QString& replaced, bool byRename) {
-        keep(*current, byRename ? replaced : QString(), sink, linkedAs.get());
+    // Between the new file's sync and its rename no message may wait for
+    // a person: a failure is told once the write is over.
+    struct Step {
+        QString linkedAs;
+        std::string notice;
     };
-    options.afterReplace = [this, linkedAs] {
-        if (linkedAs->isEmpty())
-            return;
-        SyncFolderOf(*linkedAs);
-        prune();
+    auto step = std::make_shared<Step>();
+    options.beforeReplace = [this, current, step, &sink](const QString& replaced, bool byRename) {
+        keep(*current, byRename ? replaced : QString(), sink, &step->linkedAs, &step->notice);
+    };
+    options.afterReplace = [this, step, &sink] {
+        if (!step->linkedAs.isEmpty()) {
+            SyncFolderOf(step->linkedAs);
+            prune();
+        }
+        if (!step->notice.empty())
+            sink.inform(step->notice);
     };
 }
 
-bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom, MessageSink& sink, QString* linkedAs)
+bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom, MessageSink& sink, QString* linkedAs,
+                          std::string* laterNotice)
 {
     QString reason;
     bool kept = false;
@@ -315,9 +324,12 @@ bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom
     if (!kept) {
         if (!failureTold_) {
             failureTold_ = true;
-            sink.inform("An earlier version of the info file could not be kept in the folder \""
-                        + std::string(FolderName) + "\": " + reason.toStdString()
-                        + "\n\nSaving goes on without it.");
+            const std::string notice = "An earlier version of the info file could not be kept in the folder \""
+                + std::string(FolderName) + "\": " + reason.toStdString() + "\n\nSaving goes on without it.";
+            if (laterNotice)
+                *laterNotice = notice;
+            else
+                sink.inform(notice);
         }
         return false;
     }

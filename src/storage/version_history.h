@@ -64,8 +64,10 @@ public:
     static std::vector<qint64> versionsToPrune(std::vector<qint64> times, qint64 now);
 
 private:
-    // A version linked (its name in `linkedAs`) is synced and pruned after the write.
-    bool keep(const FileReadResult& current, const QString& linkFrom, MessageSink& sink, QString* linkedAs = nullptr);
+    // A version linked (its name in `linkedAs`) is synced and pruned after
+    // the write; with `laterNotice`, a failure is left there to be told.
+    bool keep(const FileReadResult& current, const QString& linkFrom, MessageSink& sink, QString* linkedAs = nullptr,
+              std::string* laterNotice = nullptr);
     bool ensureFolder(QString* reason);
     void prune();
 
