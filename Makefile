@@ -1,23 +1,28 @@
-# The two set-up commands of a fresh Debian machine: `make run` and `make test`.
+# The two set-up commands of a fresh Debian machine: `make run` and `make test`
+# (`make check`: the sanitizer build and its tests only, for every day).
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
 PACKAGES := cmake make g++ clang libclang-rt-14-dev llvm-14 qt6-base-dev qt6-qpa-plugins libgl-dev \
 	libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth dbus-x11 at-spi2-core \
 	python3-dogtail imagemagick strace xclip dpkg-dev file desktop-file-utils appstream lintian \
-	libsodium-dev pkg-config weston qt6-wayland wl-clipboard syncthing keepassxc
+	libsodium-dev pkg-config weston qt6-wayland wl-clipboard ninja-build syncthing keepassxc
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
-CMAKE_GEN := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+# `cmake -S . -B DIR`, with Ninja for a new tree when it is there. Decided
+# when the recipe runs, after `deps` has installed it; a tree keeps the
+# generator it was first configured with.
+CONFIGURE_TREE = cmake -S . -B $(1) \
+	$$(test -f $(1)/CMakeCache.txt || ! command -v ninja >/dev/null || echo "-G Ninja")
 
 RELEASE_DIR := build/release
 ASAN_DIR := build/asan
 FUZZ_DIR := build/fuzz
 BENCH_DIR := build/bench
-DEB_DIR := build/deb
 RUN_DIR := run
 
-.PHONY: deps build run test deb check-deb fuzz fuzz-smoke fuzz-coverage bench screenshots clean
+.PHONY: deps configure-release build run check check-build check-run test deb check-deb check-deb-only \
+	fuzz fuzz-smoke fuzz-build fuzz-run fuzz-coverage bench screenshots clean
 
 # Installs the Debian packages that are missing; does nothing when all are there.
 deps:
@@ -29,8 +34,17 @@ deps:
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
 	fi
 
+# One optimised tree for `make run` and the package, built with Debian's
+# hardening flags (-O2, as Debian builds; the package strips the debug
+# information that `make run` keeps).
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+configure-release:
+	$(call CONFIGURE_TREE,$(RELEASE_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLOCK_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+
 build: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLOCK_TESTS=OFF
+	$(MAKE) configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quillock
 
 # The program keeps its files in its working folder: never the repository.
@@ -41,37 +55,64 @@ run: build
 	done
 	cd $(RUN_DIR) && ../$(RELEASE_DIR)/src/quillock
 
-test: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUILLOCK_SANITIZE=ON
-	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && ctest --output-on-failure
-	$(MAKE) check-deb
-	$(MAKE) fuzz-smoke
+# The sanitizer build and every test in it, side by side.
+check: deps
+	$(MAKE) check-build
+	$(MAKE) check-run
 
-# build/quillock_<version>_<arch>.deb, built with Debian's hardening flags;
+check-build:
+	$(call CONFIGURE_TREE,$(ASAN_DIR)) -DCMAKE_BUILD_TYPE=Debug -DQUILLOCK_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+check-run:
+	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Everything: `check`, the package with its checks, and the fuzzers. The
+# tests mostly wait (on the disk, the kill loops, the windows), so the
+# package and the fuzzers are built meanwhile, at the lowest priority, and
+# their output follows the tests'.
+SIDE_LOG := build/side-builds.log
+test: deps
+	$(MAKE) check-build
+	@mkdir -p build; \
+	( nice -n 19 $(MAKE) --no-print-directory deb fuzz-build > $(SIDE_LOG) 2>&1 ) & side=$$!; \
+	$(MAKE) --no-print-directory check-run; tests=$$?; \
+	wait $$side; built=$$?; \
+	echo "== the package and the fuzzers, built while the tests ran:"; cat $(SIDE_LOG); \
+	test $$tests -eq 0 -a $$built -eq 0
+	$(MAKE) check-deb-only
+	$(MAKE) fuzz-run
+
+# build/quillock_<version>_<arch>.deb;
 # `apt install ./build/quillock_*.deb` installs it with its dependencies.
-DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: deps
-	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=Release -DQUILLOCK_TESTS=OFF \
-	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
-	cmake --build $(DEB_DIR) -j $(JOBS)
-	rm -f build/quillock_*.deb $(DEB_DIR)/quillock_*.deb
-	cd $(DEB_DIR) && cpack -G DEB
-	cp $(DEB_DIR)/quillock_*.deb build/
+	$(MAKE) configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	rm -f build/quillock_*.deb $(RELEASE_DIR)/quillock_*.deb
+	cd $(RELEASE_DIR) && cpack -G DEB
+	cp $(RELEASE_DIR)/quillock_*.deb build/
 
 # The package's contents, dependencies, desktop entry, metadata and lintian.
 check-deb: deb
+	$(MAKE) check-deb-only
+
+check-deb-only:
 	/usr/bin/python3 tests/packaging/check_deb.py build/quillock_*.deb
 
-FUZZ_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+FUZZ_CONFIGURE = CC=clang CXX=clang++ $(call CONFIGURE_TREE,$(FUZZ_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DQUILLOCK_FUZZ=ON -DQUILLOCK_FUZZ_SECONDS=$(1)
 
 # Each fuzzer for a few seconds: keeps them building and finds the easy faults.
 fuzz-smoke: deps
+	$(MAKE) fuzz-build
+	$(MAKE) fuzz-run
+
+fuzz-build:
 	$(call FUZZ_CONFIGURE,20)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	cd $(FUZZ_DIR) && ctest --output-on-failure
+
+fuzz-run:
+	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
 
 FUZZ_SECONDS ?= 600
 fuzz: deps
@@ -85,7 +126,7 @@ fuzz-coverage: deps
 	JOBS=$(JOBS) fuzz/coverage.sh $(FUZZ_DIR)
 
 bench: deps
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUILLOCK_TESTS=OFF -DQUILLOCK_BENCH=ON
+	$(call CONFIGURE_TREE,$(BENCH_DIR)) -DCMAKE_BUILD_TYPE=Release -DQUILLOCK_TESTS=OFF -DQUILLOCK_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; (cd $(BENCH_DIR) && ../../$$b) || exit 1; done
 

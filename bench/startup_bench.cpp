@@ -5,7 +5,8 @@
 // Time is measured in this process. Memory is measured in fresh processes
 // (this program started again to show one window and quit), because a
 // process keeps what an earlier window made: the peak resident memory of
-// each, and the main window's as a ratio of the bare window's.
+// each, its resident memory once the window has been idle a second, and
+// the main window's as ratios of the bare window's.
 #include "mainwindow/tfrm_main.h"
 
 #include "../tests/support/fake_platform.h"
@@ -74,46 +75,58 @@ void BM_MainWindowWith2500Items(benchmark::State& state)
 }
 BENCHMARK(BM_MainWindowWith2500Items)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Peak resident memory, in megabytes, of this program started again to
-// show one window; 0 when it failed. The child tells its own peak: the
+struct Megabytes {
+    double peak = 0;
+    double atRest = 0; // resident once the shown window has been idle a while
+};
+
+// Resident memory, in megabytes, of this program started again to show one
+// window; zeros when it failed. The child tells its own figures: the
 // kernel's count for a child also holds what its parent had when it began.
-double peakMegabytesShowingOnce(const char* which)
+Megabytes megabytesShowingOnce(const char* which)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kShowOnce) + QLatin1String(which)});
     if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return 0;
-    return child.readAllStandardOutput().trimmed().toDouble() / 1024;
+        return {};
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2)
+        return {};
+    return {figures[0].toDouble() / 1024, figures[1].toDouble() / 1024};
 }
 
-// The peak resident memory of this process so far, in kilobytes.
-QByteArray peakKilobytes()
+// A figure of /proc/self/status in kilobytes: VmHWM (the peak) or VmRSS.
+QByteArray statusKilobytes(const char* name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return {};
+    const int length = int(std::strlen(name));
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first();
+        if (line.startsWith(name) && line.size() > length && line[length] == ':')
+            return line.mid(length + 1).trimmed().split(' ').first();
     }
     return {};
 }
 
 void BM_ResidentMemoryAtShownWindow(benchmark::State& state)
 {
-    double bare = 0;
-    double main = 0;
+    Megabytes bare;
+    Megabytes main;
     for (auto _ : state) {
-        bare = peakMegabytesShowingOnce("bare");
-        main = peakMegabytesShowingOnce("main");
-        if (bare == 0 || main == 0) {
+        bare = megabytesShowingOnce("bare");
+        main = megabytesShowingOnce("main");
+        if (bare.peak == 0 || main.peak == 0 || bare.atRest == 0 || main.atRest == 0) {
             state.SkipWithError("a window could not be shown in a process of its own");
             return;
         }
     }
-    state.counters["bare_MB"] = bare;
-    state.counters["main_MB"] = main;
-    state.counters["main_vs_bare"] = main / bare;
+    state.counters["bare_MB"] = bare.peak;
+    state.counters["main_MB"] = main.peak;
+    state.counters["main_vs_bare"] = main.peak / bare.peak;
+    state.counters["bare_rest_MB"] = bare.atRest;
+    state.counters["main_rest_MB"] = main.atRest;
+    state.counters["rest_main_vs_bare"] = main.atRest / bare.atRest;
 }
 BENCHMARK(BM_ResidentMemoryAtShownWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -137,7 +150,10 @@ int showOnce(const char* which)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return 1;
-    std::printf("%s\n", peakKilobytes().constData());
+    const QByteArray peak = statusKilobytes("VmHWM");
+    // At rest: what a person's idle window holds after the start is over.
+    QTest::qWait(1000);
+    std::printf("%s %s\n", peak.constData(), statusKilobytes("VmRSS").constData());
     return 0;
 }
 

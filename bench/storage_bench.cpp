@@ -230,6 +230,29 @@ void BM_PlainAtomicReplace(benchmark::State& state)
 }
 BENCHMARK(BM_PlainAtomicReplace)->UseRealTime();
 
+// The same, with the folder synced after the rename, as a save must so
+// that the new name itself outlives a power loss.
+void BM_PlainAtomicReplaceSynced(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(files().plainPath);
+    const QByteArray temporary = path + ".new";
+    const QByteArray folder = QFile::encodeName(QFileInfo(files().plainPath).absolutePath());
+    const std::string& bytes = files().bytes;
+    for (auto _ : state) {
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
+            || ::fsync(fd) != 0 || ::rename(temporary.constData(), path.constData()) != 0)
+            state.SkipWithError("write failed");
+        ::close(fd);
+        const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        if (dirFd < 0 || ::fsync(dirFd) != 0)
+            state.SkipWithError("folder sync failed");
+        ::close(dirFd);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_PlainAtomicReplaceSynced)->UseRealTime();
+
 // The two halves of load and save that happen in memory.
 void BM_Parse(benchmark::State& state)
 {
@@ -295,7 +318,12 @@ void BM_Unlock(benchmark::State& state)
 {
     static const std::unique_ptr<ProtectionKey> sealing = ProtectionKey::make("bench password", protectionKey().cost());
     const QString path = files().dir.filePath(QString::fromLatin1(ProtectedInfoFileName));
-    if (!WriteFileAtomically(path, ProtectedFile::seal(files().bytes, *sealing), WriteOptions{true, true, false}).ok())
+    if (!WriteFileAtomically(path, ProtectedFile::seal(files().bytes, *sealing), [] {
+        WriteOptions options;
+        options.ownerOnly = true;
+        options.refuseSpecialTarget = true;
+        return options;
+    }()).ok())
         state.SkipWithError("write failed");
     QuietSink sink;
     ItemStore store(path);
@@ -305,6 +333,8 @@ void BM_Unlock(benchmark::State& state)
         OpenResult opened = ProtectedFile::open(read.bytes, "bench password");
         if (opened.status != OpenStatus::Opened)
             state.SkipWithError("open failed");
+        // As the entry password's check does: the store's load takes these.
+        opened.key->keepOpened(read.bytes, opened.bytes);
         store.useFile(path, std::move(opened.key));
         if (store.load(sink) != InfoReadStatus::Complete || store.tables().DetailCount != MaxDetails)
             state.SkipWithError("load failed");
@@ -407,6 +437,9 @@ public:
         ratio("BM_Unlock/real_time", "BM_StretchAlone/real_time");
         ratio("BM_ProtectedSave/real_time", "BM_Save/real_time");
         ratio("BM_SaveKeepingVersions/real_time", "BM_Save/real_time");
+        ratio("BM_SaveKeepingVersions/real_time", "BM_PlainAtomicReplace/real_time");
+        ratio("BM_Save/real_time", "BM_PlainAtomicReplaceSynced/real_time");
+        ratio("BM_SaveKeepingVersions/real_time", "BM_PlainAtomicReplaceSynced/real_time");
         ratio("BM_ReadAndCompareVersion/real_time", "BM_Load/real_time");
         std::printf("Info file of 2500 items: %zu bytes\n", files().bytes.size());
     }

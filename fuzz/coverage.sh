@@ -26,8 +26,9 @@ tool() {
 profdata=$(tool llvm-profdata)
 cov=$(tool llvm-cov)
 
+# A tree keeps the generator it was first made with.
 generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
+[ ! -f "$out/CMakeCache.txt" ] && command -v ninja >/dev/null && generator=(-G Ninja)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 flags="-fprofile-instr-generate -fcoverage-mapping"

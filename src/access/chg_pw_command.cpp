@@ -1,6 +1,7 @@
 #include "access/chg_pw_command.h"
 
 #include "access/tfrm_chg_pw.h"
+#include "platform/busy.h"
 #include "platform/forget_text.h"
 #include "storage/folder_protection.h"
 #include "storage/item_store.h"
@@ -40,7 +41,10 @@ void ChangePasswordCommand::mnuChgPwClick()
         const ProtectionCost now = CalibratedProtectionCost();
         cost.passes = std::max(cost.passes, now.passes);
         cost.memoryKiB = std::max(cost.memoryKiB, now.memoryKiB);
-        std::shared_ptr<ProtectionKey> key = ProtectionKey::make(password, cost);
+        std::shared_ptr<ProtectionKey> key = [&] {
+            Busy busy;
+            return std::shared_ptr<ProtectionKey>(ProtectionKey::make(password, cost));
+        }();
         if (!key) {
             platform_.messages.error("The key could not be made: the machine did not give the memory it needs. "
                                      "The old password stays in force.");

@@ -41,8 +41,11 @@ void openProtected(const QString& dataDir, WayIn& way)
         return;
     }
     OpenResult opened;
-    if (read.ok())
+    bool openedTheFile = false; // not an earlier version in its place
+    if (read.ok()) {
         opened = ProtectedFile::open(read.bytes, way.password);
+        openedTheFile = opened.status == OpenStatus::Opened;
+    }
     // A file that is gone or damaged cannot tell a right password from a
     // wrong one: the newest sealed version can.
     if (!read.ok() || opened.status == OpenStatus::Damaged) {
@@ -61,6 +64,9 @@ void openProtected(const QString& dataDir, WayIn& way)
     case OpenStatus::Opened:
         way.key = std::move(opened.key);
         way.plainBytes = std::move(opened.bytes);
+        // The load after the login or unlock opens the file once, not twice.
+        if (openedTheFile)
+            way.key->keepOpened(read.bytes, way.plainBytes);
         return;
     case OpenStatus::WrongPassword:
         way.refusal = "Entry Password Incorrect!";

@@ -1,22 +1,10 @@
 #include "access/protect_command.h"
 
 #include "access/tfrm_protect.h"
+#include "platform/busy.h"
 #include "storage/folder_protection.h"
 #include "storage/item_store.h"
 #include "storage/protected_file.h"
-
-#include <QApplication>
-#include <QCursor>
-
-namespace {
-
-// The stretching takes a moment, and the window cannot answer meanwhile.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 ProtectCommand::ProtectCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window)
     : frmProtect(new TfrmProtect(platform, dataDir, window))
@@ -32,7 +20,7 @@ void ProtectCommand::mnuProtectClick()
         return;
     bool done = false;
     {
-        WaitCursor wait;
+        Busy busy;
         std::shared_ptr<ProtectionKey> key;
         if (ProtectionAvailable())
             key = ProtectionKey::make(frmProtect->password(), CalibratedProtectionCost());
@@ -53,7 +41,7 @@ void ProtectCommand::mnuUnprotectClick()
         return;
     bool done = false;
     {
-        WaitCursor wait;
+        Busy busy;
         done = UnprotectFolder(store_, dataDir_, frmProtect->password(), platform_.messages);
         frmProtect->forget();
     }

@@ -1,6 +1,7 @@
 #include "access/tfrm_login.h"
 
 #include "access/entry_password_check.h"
+#include "platform/busy.h"
 #include "platform/guard.h"
 #include "platform/text.h"
 #include "storage/folder_protection.h"
@@ -48,7 +49,10 @@ void TfrmLogin::FormCreate()
 
 void TfrmLogin::Button1Click()
 {
-    WayIn way = OpenWayIn(dataDir_, edtPw->text());
+    WayIn way = [this] {
+        Busy busy{Button1, Button2};
+        return OpenWayIn(dataDir_, edtPw->text());
+    }();
     if (!way.refusal.empty()) {
         platform_.messages.inform(way.refusal);
         return;

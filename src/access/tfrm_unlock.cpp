@@ -1,6 +1,7 @@
 #include "access/tfrm_unlock.h"
 
 #include "access/entry_password_check.h"
+#include "platform/busy.h"
 #include "platform/guard.h"
 #include "platform/forget_text.h"
 
@@ -39,7 +40,10 @@ bool TfrmUnlock::ask()
 
 void TfrmUnlock::Button1Click()
 {
-    WayIn way = OpenWayIn(dataDir_, edtPw->text());
+    WayIn way = [this] {
+        Busy busy{Button1, Button2};
+        return OpenWayIn(dataDir_, edtPw->text());
+    }();
     if (!way.refusal.empty()) {
         platform_.messages.inform(way.refusal);
         return;

@@ -6,6 +6,7 @@
 #include "mainwindow/modify_mode.h"
 #include "mainwindow/tree_hooks.h"
 #include "mainwindow/tree_model.h"
+#include "platform/busy.h"
 #include "platform/guard.h"
 #include "platform/secret_line_edit.h"
 #include "platform/forget_text.h"
@@ -195,7 +196,10 @@ void WindowLock::btnUnlockClick()
 {
     if (!locked_)
         return;
-    WayIn way = OpenWayIn(dataDir_, edtLockPw->text());
+    WayIn way = [this] {
+        Busy busy{btnUnlock};
+        return OpenWayIn(dataDir_, edtLockPw->text());
+    }();
     if (!way.refusal.empty()) {
         platform_.messages.inform(way.refusal);
         return;

@@ -69,8 +69,9 @@ QString TemporaryFilePrefix(const QString& path)
 
 #ifdef Q_OS_UNIX
 
-WriteResult WriteFileAtomically(const QString& requested, const std::string& bytes,
-                                const WriteOptions& options)
+namespace {
+
+WriteResult replaceFile(const QString& requested, const std::string& bytes, const WriteOptions& options)
 {
     const QString path = resolveTarget(requested);
     const QByteArray name = encoded(path);
@@ -93,8 +94,11 @@ WriteResult WriteFileAtomically(const QString& requested, const std::string& byt
         const int error = errno;
         const bool folderRefuses = error == EACCES || error == EPERM || error == EROFS;
         if (options.inPlaceFallback && folderRefuses && existed && S_ISREG(old.st_mode)
-            && ::access(name.constData(), W_OK) == 0)
+            && ::access(name.constData(), W_OK) == 0) {
+            if (options.beforeReplace)
+                options.beforeReplace(path, false);
             return RewriteInPlaceKeepingACopy(path, bytes);
+        }
         return {WriteStatus::OpenFailed, SystemErrorText(error)};
     }
     auto fail = [&](int error) -> WriteResult {
@@ -115,6 +119,8 @@ WriteResult WriteFileAtomically(const QString& requested, const std::string& byt
         ::unlink(pattern.constData());
         return {WriteStatus::WriteFailed, SystemErrorText(error)};
     }
+    if (existed && S_ISREG(old.st_mode) && options.beforeReplace)
+        options.beforeReplace(path, true);
     if (::rename(pattern.constData(), name.constData()) != 0) {
         error = errno;
         ::unlink(pattern.constData());
@@ -124,9 +130,13 @@ WriteResult WriteFileAtomically(const QString& requested, const std::string& byt
     return {};
 }
 
+} // namespace
+
 #else
 
-WriteResult WriteFileAtomically(const QString& path, const std::string& bytes, const WriteOptions& options)
+namespace {
+
+WriteResult replaceFile(const QString& path, const std::string& bytes, const WriteOptions& options)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile() && options.refuseSpecialTarget)
@@ -142,12 +152,32 @@ WriteResult WriteFileAtomically(const QString& path, const std::string& bytes, c
         file.cancelWriting();
         return {WriteStatus::WriteFailed, reason};
     }
+    if (info.isFile() && options.beforeReplace)
+        options.beforeReplace(path, false);
     if (!file.commit())
         return {WriteStatus::WriteFailed, file.errorString()};
     return {};
 }
 
+} // namespace
+
 #endif
+
+WriteResult WriteFileAtomically(const QString& path, const std::string& bytes, const WriteOptions& options)
+{
+    bool told = false;
+    WriteOptions inner = options;
+    if (options.beforeReplace) {
+        inner.beforeReplace = [&](const QString& replaced, bool byRename) {
+            told = true;
+            options.beforeReplace(replaced, byRename);
+        };
+    }
+    WriteResult result = replaceFile(path, bytes, inner);
+    if (told && options.afterReplace)
+        options.afterReplace();
+    return result;
+}
 
 void SyncFolderOf(const QString& path)
 {

@@ -3,6 +3,7 @@
 #include "storage/file_read.h"
 
 #include <QString>
+#include <functional>
 #include <string>
 
 enum class WriteStatus { Written, OpenFailed, WriteFailed, NotRegularFile };
@@ -24,6 +25,14 @@ struct WriteOptions {
     // rewrite it in place, after keeping the whole new content in the
     // user's state folder (see unfinished_rewrite.h). Not on Windows.
     bool inPlaceFallback = false;
+    // Called with the regular file about to be replaced (a link followed),
+    // once the new content is ready and right before the old one goes.
+    // `byRename`: the old file only loses its name, so its inode stays as it
+    // is; otherwise it is rewritten in place or its bytes may not survive.
+    // Not called when there is nothing to replace or the write failed first.
+    std::function<void(const QString& replaced, bool byRename)> beforeReplace;
+    // Called after beforeReplace, once the write is over, replaced or not.
+    std::function<void()> afterReplace;
 };
 
 // Every temporary file this program writes beside `path` starts with this.

@@ -305,6 +305,9 @@ std::optional<std::string> InfoBytesOf(const std::string& fileBytes, const Prote
             *problem = "The file is protected with an entry password, and this folder is not protected.";
         return std::nullopt;
     }
+    // Opened just now by the entry password's check: not decrypted again.
+    if (std::optional<std::string> opened = key->takeOpened(fileBytes))
+        return opened;
     std::string plain;
     const OpenStatus status = ProtectedFile::open(fileBytes, *key, plain);
     if (status == OpenStatus::Opened)
@@ -529,11 +532,11 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
         // Freed memory keeps its bytes: the plain text of every item goes now.
         sodium_memzero(plain.data(), plain.size());
     }
-    // Kept or not, the save goes on: the history is a help, never a hurdle.
-    if (history_)
-        history_->keepBeforeReplacing(bytes, sink);
     WriteOptions options;
     options.inPlaceFallback = true;
+    // Kept or not, the save goes on: the history is a help, never a hurdle.
+    if (history_)
+        history_->keepOnWrite(bytes, sink, options);
     // The rights of a file no one could read are not kept: the next start
     // could not read the new one either.
     options.ownerOnly = unreadable_;

@@ -72,6 +72,25 @@ bool ProtectionAvailable()
 ProtectionKey::~ProtectionKey()
 {
     sodium_free(keys_); // wipes before it frees
+    sodium_memzero(openedPlain_.data(), openedPlain_.size());
+}
+
+void ProtectionKey::keepOpened(const std::string& file, const std::string& plain) const
+{
+    sodium_memzero(openedPlain_.data(), openedPlain_.size());
+    openedFile_ = file;
+    openedPlain_ = plain;
+}
+
+std::optional<std::string> ProtectionKey::takeOpened(const std::string& file) const
+{
+    std::optional<std::string> plain;
+    if (!openedFile_.empty() && openedFile_ == file)
+        plain = std::move(openedPlain_); // the buffer moves: nothing left behind to wipe
+    sodium_memzero(openedPlain_.data(), openedPlain_.size());
+    openedPlain_.clear();
+    openedFile_.clear();
+    return plain;
 }
 
 std::unique_ptr<ProtectionKey> ProtectionKey::derive(const std::string& password, const ProtectionCost& cost,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // A file whose bytes only the entry password opens: the bytes an info file
@@ -53,6 +54,13 @@ public:
     std::string exportSecret() const;
     static std::unique_ptr<ProtectionKey> importSecret(const std::string& bytes);
 
+    // The file this key was just made to open, for the load that follows
+    // the entry password's check: that load takes `plain` instead of
+    // opening the file again, once, and only while the file still holds
+    // `file`. The plain bytes are wiped when taken or when the key goes.
+    void keepOpened(const std::string& file, const std::string& plain) const;
+    std::optional<std::string> takeOpened(const std::string& file) const;
+
 private:
     ProtectionKey() = default;
     friend class ProtectedFile;
@@ -62,6 +70,8 @@ private:
     ProtectionCost cost_;
     unsigned char salt_[16] = {};
     unsigned char* keys_ = nullptr; // data key, then check key: locked memory
+    mutable std::string openedFile_;
+    mutable std::string openedPlain_;
 };
 
 enum class OpenStatus {

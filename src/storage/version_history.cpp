@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -67,11 +68,19 @@ std::optional<qint64> VersionHistory::versionTime(const QString& name)
         if (dash ? time[i] != QLatin1Char('-') : !(time[i] >= QLatin1Char('0') && time[i] <= QLatin1Char('9')))
             return std::nullopt;
     }
-    QDateTime at = QDateTime::fromString(time, QLatin1String(kTimeFormat));
-    if (!at.isValid())
+    // By hand: every save reads the whole folder's names, and a parse by
+    // format costs many times this.
+    auto number = [&time](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i)
+            n = n * 10 + (time[i].unicode() - '0');
+        return n;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime clock(number(9, 2), number(11, 2), number(13, 2), number(16, 3));
+    if (!date.isValid() || !clock.isValid())
         return std::nullopt;
-    at.setTimeSpec(Qt::UTC);
-    return at.toMSecsSinceEpoch();
+    return QDateTime(date, clock, Qt::UTC).toMSecsSinceEpoch();
 }
 
 std::vector<qint64> VersionHistory::versionsToPrune(std::vector<qint64> times, qint64 now)
@@ -169,6 +178,20 @@ QString moveFailure(int error)
     return SystemErrorText(error);
 }
 
+// The file a rename is about to replace, kept under the version's name by a
+// second link to it: once renamed over, its inode is the version, whole, at
+// the cost of one name. Only a file of this user that is owner-only already,
+// since a version must be; anything else (or another file system) is copied.
+bool linkAsVersion(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+        return false;
+    return ::link(source.constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 } // namespace
 
 #else
@@ -205,6 +228,11 @@ QString moveFailure(int)
     return QStringLiteral("The file could not be moved.");
 }
 
+bool linkAsVersion(const QString&, const QString&)
+{
+    return false;
+}
+
 } // namespace
 
 #endif
@@ -235,17 +263,43 @@ bool VersionHistory::keepBeforeReplacing(const std::string& replacement, Message
     const FileReadResult current = ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes);
     if (current.status == ReadStatus::Missing || (current.ok() && current.bytes == replacement))
         return true; // nothing is replaced
+    return keep(current, QString(), sink);
+}
+
+void VersionHistory::keepOnWrite(const std::string& replacement, MessageSink& sink, WriteOptions& options)
+{
+    auto current = std::make_shared<FileReadResult>(ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes));
+    if (current->status == ReadStatus::Missing || (current->ok() && current->bytes == replacement))
+        return; // nothing is replaced
+    // Between the new file's sync and its rename no message may wait for
+    // a person: a failure is told once the write is over.
+    struct Step {
+        QString linkedAs;
+        std::string notice;
+    };
+    auto step = std::make_shared<Step>();
+    options.beforeReplace = [this, current, step, &sink](const QString& replaced, bool byRename) {
+        keep(*current, byRename ? replaced : QString(), sink, &step->linkedAs, &step->notice);
+    };
+    options.afterReplace = [this, step, &sink] {
+        if (!step->linkedAs.isEmpty()) {
+            SyncFolderOf(step->linkedAs);
+            prune();
+        }
+        if (!step->notice.empty())
+            sink.inform(step->notice);
+    };
+}
+
+bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom, MessageSink& sink, QString* linkedAs,
+                          std::string* laterNotice)
+{
     QString reason;
     bool kept = false;
     if (!current.ok()) {
         reason = ReadFailureReason(current);
     } else if (ensureFolder(&reason)) {
-        // Leftovers of a version write that was killed.
         const QDir dir(folder_);
-        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isTemporaryName(entry.fileName()) && entry.isFile() && !entry.isSymLink())
-                QFile::remove(entry.absoluteFilePath());
-        }
         // A free name: two saves within one millisecond get the next one.
         qint64 at = clock_();
         QString target;
@@ -254,6 +308,15 @@ bool VersionHistory::keepBeforeReplacing(const std::string& replacement, Message
             const QFileInfo info(target);
             if (!info.exists() && !info.isSymLink())
                 break;
+        }
+        if (linkedAs && !linkFrom.isEmpty() && linkAsVersion(linkFrom, target)) {
+            *linkedAs = target;
+            return true;
+        }
+        // Leftovers of a copy whose write was killed.
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (isTemporaryName(entry.fileName()) && entry.isFile() && !entry.isSymLink())
+                QFile::remove(entry.absoluteFilePath());
         }
         WriteOptions options;
         options.ownerOnly = true;
@@ -266,9 +329,12 @@ bool VersionHistory::keepBeforeReplacing(const std::string& replacement, Message
     if (!kept) {
         if (!failureTold_) {
             failureTold_ = true;
-            sink.inform("An earlier version of the info file could not be kept in the folder \""
-                        + std::string(FolderName) + "\": " + reason.toStdString()
-                        + "\n\nSaving goes on without it.");
+            const std::string notice = "An earlier version of the info file could not be kept in the folder \""
+                + std::string(FolderName) + "\": " + reason.toStdString() + "\n\nSaving goes on without it.";
+            if (laterNotice)
+                *laterNotice = notice;
+            else
+                sink.inform(notice);
         }
         return false;
     }
@@ -280,11 +346,10 @@ void VersionHistory::prune()
 {
     const QDir dir(folder_);
     std::map<qint64, QString> byTime;
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (entry.isSymLink() || !entry.isFile())
-            continue;
-        if (const auto t = versionTime(entry.fileName()))
-            byTime[*t] = entry.absoluteFilePath();
+    // Names only: the listing itself leaves out links and special files.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden)) {
+        if (const auto t = versionTime(name))
+            byTime[*t] = dir.filePath(name);
     }
     std::vector<qint64> times;
     times.reserve(byTime.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/atomic_write.h"
+#include "storage/file_read.h"
 #include "storage/message_sink.h"
 
 #include <QString>
@@ -40,6 +42,14 @@ public:
     // once for the life of this object; false then.
     bool keepBeforeReplacing(const std::string& replacement, MessageSink& sink);
 
+    // The same for a save by WriteFileAtomically with `options`: the file
+    // is read now and kept right before it is replaced. A file replaced by a
+    // rename that is this user's and owner-only is kept as a second name of
+    // itself (a hard link: no bytes written, and the new name reaches the
+    // disk with the save's own sync of the folder); any other by a copy.
+    // `sink` must outlive the write.
+    void keepOnWrite(const std::string& replacement, MessageSink& sink, WriteOptions& options);
+
     // Moves a file of the data folder into the versions folder under a free
     // name (its own, else with ".1", ".2", ...): a copy the person is done
     // with stays reachable. Returns the new path, or nullopt with the reason.
@@ -54,6 +64,10 @@ public:
     static std::vector<qint64> versionsToPrune(std::vector<qint64> times, qint64 now);
 
 private:
+    // A version linked (its name in `linkedAs`) is synced and pruned after
+    // the write; with `laterNotice`, a failure is left there to be told.
+    bool keep(const FileReadResult& current, const QString& linkFrom, MessageSink& sink, QString* linkedAs = nullptr,
+              std::string* laterNotice = nullptr);
     bool ensureFolder(QString* reason);
     void prune();
 

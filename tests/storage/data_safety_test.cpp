@@ -59,6 +59,29 @@ protected:
     RecordingSink sink;
 };
 
+// What a save asks to be told before it replaces a file: the file still
+// holds the old bytes then, and a link to it is told as its target.
+TEST_F(DataSafety, TheFileAboutToBeReplacedIsToldWhileItIsStillWhole)
+{
+    std::vector<std::pair<QString, std::string>> told;
+    WriteOptions options;
+    options.beforeReplace = [&](const QString& replaced, bool byRename) {
+        EXPECT_TRUE(byRename);
+        told.emplace_back(replaced, readBytes(replaced));
+    };
+    ASSERT_TRUE(WriteFileAtomically(path("target"), "first", options).ok());
+    EXPECT_TRUE(told.empty()) << "nothing was replaced";
+    symlinkTo(path("target"), path());
+    ASSERT_TRUE(WriteFileAtomically(path(), "second", options).ok());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(QFileInfo(told[0].first).canonicalFilePath(), QFileInfo(path("target")).canonicalFilePath());
+    EXPECT_EQ(told[0].second, "first");
+    EXPECT_EQ(readBytes(path("target")), "second");
+    // A write that fails first tells nothing.
+    ASSERT_FALSE(WriteFileAtomically(path("no folder/Info.cfb"), "third", options).ok());
+    EXPECT_EQ(told.size(), 1u);
+}
+
 // The damaged file is linked aside, never moved: the name Info.cfb holds the
 // old bytes until the new ones replace them in one step.
 TEST_F(DataSafety, ADamagedFileIsKeptAsideWithoutEverLeavingItsName)

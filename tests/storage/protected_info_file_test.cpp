@@ -122,4 +122,48 @@ TEST(ProtectedInfoFile, NothingIsSavedWhileTheDataIsDropped)
     EXPECT_EQ(store.groupCount(), 3);
 }
 
+// The entry password's check opens the file and hands what it opened to
+// the load that follows, so the file is decrypted once per login. The
+// hand-over stands in for the file only while the file holds the same
+// bytes, and only once. (What is handed over here differs from what the
+// file holds, so that the test sees which one was loaded.)
+TEST(ProtectedInfoFile, TheLoadAfterTheCheckTakesWhatTheCheckOpenedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = ProtectedInfoFilePath(dir.path());
+    const auto sealing = keyFor("pw");
+    const std::string sealed = ProtectedFile::seal(StartingInfoFile(), *sealing);
+    writeAll(path, sealed);
+    auto handed = newTables();
+    AppendGroup(*handed, "Handed over");
+    const std::string handedBytes = FormatInfoFile(*handed);
+
+    auto opened = [&] {
+        OpenResult result = ProtectedFile::open(readAll(path), "pw");
+        EXPECT_EQ(result.status, OpenStatus::Opened);
+        return std::shared_ptr<const ProtectionKey>(std::move(result.key));
+    };
+    RecordingSink sink;
+    ItemStore store(path);
+    const auto key = opened();
+    key->keepOpened(sealed, handedBytes);
+    store.useFile(path, key);
+    ASSERT_EQ(store.load(sink), InfoReadStatus::Complete);
+    EXPECT_EQ(store.groupCount(), 1);
+    ASSERT_EQ(store.load(sink), InfoReadStatus::Complete);
+    EXPECT_EQ(store.groupCount(), 3) << "taken a second time";
+
+    // The file changed meanwhile: it is opened, the hand-over dropped.
+    const auto second = opened();
+    second->keepOpened(sealed, handedBytes);
+    auto five = newTables();
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        AppendGroup(*five, name);
+    writeAll(path, ProtectedFile::seal(FormatInfoFile(*five), *second));
+    store.useFile(path, second);
+    ASSERT_EQ(store.load(sink), InfoReadStatus::Complete);
+    EXPECT_EQ(store.groupCount(), 5);
+    EXPECT_FALSE(second->takeOpened(sealed));
+}
+
 } // namespace

@@ -93,6 +93,55 @@ TEST_F(Versions, EachSaveKeepsTheBytesItReplacesPrivately)
     EXPECT_TRUE(versionNames().contains(VersionHistory::versionName(kNoon + 1001)));
 }
 
+// An owner-only file of this user (as the program writes it) is kept as
+// the version by its own inode, which the rename leaves whole; a file
+// rewritten in place, or one that is not owner-only, is copied.
+TEST_F(Versions, AFileReplacedByARenameIsKeptWithoutACopy)
+{
+    auto inode = [](const QString& where) {
+        struct stat st {};
+        ::stat(QFile::encodeName(where).constData(), &st);
+        return st.st_ino;
+    };
+    writeBytes(path(), StartingInfoFile());
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0600), 0);
+    const auto first = inode(path());
+    auto store = openStore();
+    ASSERT_TRUE(store->addGroup("Bank", sink));
+    const std::string afterFirst = readBytes(path());
+    const auto second = inode(path());
+    now += 1000;
+    ASSERT_TRUE(store->addGroup("Shop", sink));
+
+    ASSERT_EQ(versionNames(), (QStringList{VersionHistory::versionName(kNoon), VersionHistory::versionName(kNoon + 1000)}));
+    EXPECT_EQ(readBytes(versionsPath(versionNames()[0])), StartingInfoFile());
+    EXPECT_EQ(readBytes(versionsPath(versionNames()[1])), afterFirst);
+    EXPECT_EQ(inode(versionsPath(versionNames()[0])), first);
+    EXPECT_EQ(inode(versionsPath(versionNames()[1])), second);
+    for (const QString& name : versionNames())
+        EXPECT_EQ(modeOf(versionsPath(name)), 0600) << name.toStdString();
+    EXPECT_NE(inode(path()), second);
+    EXPECT_TRUE(sink.informed.empty());
+
+    // Rewritten in place, the old inode does not stay as it was: a copy.
+    VersionHistory history(path(), [this] { return now + 5000; });
+    const std::string before = readBytes(path());
+    WriteOptions options;
+    history.keepOnWrite("new bytes", sink, options);
+    ASSERT_TRUE(options.beforeReplace && options.afterReplace);
+    options.beforeReplace(path(), false);
+    writeBytes(path(), "new bytes");
+    options.afterReplace();
+    const QString kept = versionsPath(VersionHistory::versionName(now + 5000));
+    EXPECT_EQ(readBytes(kept), before);
+    EXPECT_NE(inode(kept), inode(path()));
+    EXPECT_EQ(modeOf(kept), 0600);
+    // Nothing to keep when the file already holds the new bytes.
+    WriteOptions same;
+    history.keepOnWrite("new bytes", sink, same);
+    EXPECT_FALSE(same.beforeReplace);
+}
+
 TEST_F(Versions, NamesCarryTheirTimeAndNothingElseReadsAsAVersion)
 {
     EXPECT_EQ(VersionHistory::versionName(kNoon + 7), "Info-20250310-120000-007.cfb");
