@@ -58,8 +58,6 @@ public:
     // protection on or off): the window locks at once, saying why, and the
     // entry password then opens whichever file the folder holds.
     void lockForOtherFile(const QString& reason);
-    // Told once the window is open again.
-    std::function<void()> unlocked;
 
     void btnUnlockClick();
     // Before a command that hands out an item's value: true when the window
