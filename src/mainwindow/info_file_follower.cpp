@@ -41,7 +41,7 @@ void InfoFileFollower::follow()
         return;
     }
     takeBackOwnCopies();
-    store_.takeIn(sink_);
+    store_.takeIn();
 }
 
 void InfoFileFollower::takeBackOwnCopies()

@@ -110,7 +110,7 @@ std::string TakenIn::describe() const
     return text;
 }
 
-bool ItemStore::takeIn(MessageSink& sink)
+bool ItemStore::takeIn()
 {
     if (forgotten_ || switchedElsewhere() != SwitchedElsewhere::No || !file_.changedOnDisk())
         return false;

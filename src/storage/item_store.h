@@ -133,7 +133,7 @@ public:
     // with this run's unsaved changes made on it; told through `takenIn`.
     // A file that cannot be read in full is left for the next save to keep
     // aside; false then, and when nothing changed.
-    bool takeIn(MessageSink& sink);
+    bool takeIn();
     std::function<void(const TakenIn&)> takenIn;
 
     // A copy a sync tool set aside (its conflict copy) that holds exactly

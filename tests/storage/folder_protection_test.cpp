@@ -342,8 +342,9 @@ TEST_P(CutShortChange, IsFinishedOrForgottenByTheNextLogin)
     auto store = protectedFolder();
     const auto key = keyFor(newEntry);
     writeBytes(KeyChangeJournalPath(dir.path()), ProtectedFile::seal(store->key()->exportSecret(), *key));
-    if (fileSealedAnew)
+    if (fileSealedAnew) {
         ASSERT_TRUE(store->saveAs(ProtectedInfoFilePath(dir.path()), key, sink));
+    }
     const std::string& password = fileSealedAnew ? newEntry : kEntry;
 
     RecordingSink start;

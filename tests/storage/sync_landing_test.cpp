@@ -233,14 +233,14 @@ TEST_F(SyncLanding, AnOpenStoreTakesInWhatLandsWithoutWritingAndOnlyOnce)
 
     const int generation = here->generation();
     ASSERT_TRUE(here->changedOnDisk());
-    EXPECT_TRUE(here->takeIn(sink));
+    EXPECT_TRUE(here->takeIn());
     EXPECT_NE(here->generation(), generation);
     EXPECT_EQ(readBytes(path()), landed) << "taking in writes nothing";
     EXPECT_EQ(itemsOf(*here), onDisk());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "Info.cfb was changed by another program: 2 items added, 1 removed.");
     EXPECT_FALSE(here->changedOnDisk());
-    EXPECT_FALSE(here->takeIn(sink)) << "the same file twice";
+    EXPECT_FALSE(here->takeIn()) << "the same file twice";
     EXPECT_EQ(told.size(), 1u);
 }
 
@@ -251,7 +251,7 @@ TEST_F(SyncLanding, AFileThatDoesNotReadInFullIsKeptAsideNotTakenIn)
     std::string half = other->file();
     half.resize(half.size() / 2);
     land(path(), half, Landing::Renamed);
-    EXPECT_FALSE(here->takeIn(sink));
+    EXPECT_FALSE(here->takeIn());
     EXPECT_EQ(itemsOf(*here).size(), 3u);
     EXPECT_TRUE(here->addItem(0, fields("Mine"), sink).saved);
     EXPECT_EQ(readBytes(path("Info.cfb.changed")), half);
