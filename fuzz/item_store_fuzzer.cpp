@@ -207,23 +207,23 @@ void takeLock(FuzzedDataProvider& in, const fs::path& folder, std::unique_ptr<Da
     const QString dir = QString::fromStdString(folder.string());
     auto lock = std::make_unique<DataFolderLock>(dir);
     const DataFolderLock::Outcome outcome = lock->tryTake();
-    if (kind == LockName::Fifo || kind == LockName::Folder) {
-        check(outcome == DataFolderLock::Outcome::Unusable && !lock->problem().isEmpty());
-        fs::remove_all(name, ignored);
-        return;
-    }
+    // The lock is on the folder itself: whatever stands at an earlier
+    // version's lock name never keeps it. What no lock can be (a FIFO, a
+    // folder) is left alone, never opened; the rest is cleared away.
     check(outcome == DataFolderLock::Outcome::Taken && lock->isTaken());
-    // What the lock left is a plain file, and a second copy finds it held.
     struct stat st {};
-    check(::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+    const bool there = ::lstat(name.c_str(), &st) == 0;
+    if (kind == LockName::Fifo || kind == LockName::Folder)
+        check(there && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode));
+    else
+        check(!there);
+    fs::remove_all(name, ignored);
     DataFolderLock second(dir);
     check(second.tryTake() == DataFolderLock::Outcome::HeldByOther);
-    if (in.ConsumeBool()) {
+    if (in.ConsumeBool())
         lock.reset();
-        check(!fs::exists(fs::symlink_status(name, ignored)));
-    } else {
+    else
         held = std::move(lock); // kept while the verbs go on
-    }
 }
 
 enum class Fault { None, ReadOnlyFolder, ReadOnlyFile, FolderAtInfo, FileAtVersions, kMaxValue = FileAtVersions };
