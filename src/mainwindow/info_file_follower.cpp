@@ -5,8 +5,6 @@
 #include "storage/info_copies.h"
 #include "storage/item_store.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 
 namespace {
 
@@ -21,8 +19,7 @@ InfoFileFollower::InfoFileFollower(ItemStore& store, MessageSink& sink, const QS
     , sink_(sink)
     , dataDir_(dataDir)
     , watch_(new FolderWatch(dataDir,
-                             {QFileInfo(PlainInfoFilePath(dataDir)).fileName(),
-                              QFileInfo(ProtectedInfoFilePath(dataDir)).fileName()},
+                             {QString::fromLatin1(InfoFile::FileName), QString::fromLatin1(ProtectedInfoFileName)},
                              kSettleMs, [this] { follow(); }, this))
 {
 }
@@ -47,9 +44,7 @@ void InfoFileFollower::follow()
 void InfoFileFollower::takeBackOwnCopies()
 {
     for (const InfoCopy& copy : FindCopiesBesideInfoFile(dataDir_)) {
-        const QFileInfo info(copy.path);
-        const QString key = copy.fileName + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
-            + QString::number(info.lastModified().toMSecsSinceEpoch());
+        const QString key = CopyIdentity(copy);
         if (looked_.contains(key))
             continue;
         looked_.insert(key);

@@ -166,6 +166,13 @@ std::vector<InfoCopy> FindInfoCopies(const QString& dataDir)
     return copies;
 }
 
+QString CopyIdentity(const InfoCopy& copy)
+{
+    const QFileInfo info(copy.path);
+    return copy.fileName + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
+        + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
 std::string DescribeCopyKind(const InfoCopy& copy)
 {
     switch (copy.kind) {

@@ -55,6 +55,10 @@ bool VersionsFolderIsLink(const QString& dataDir);
 // Only those of the data folder itself (not the versions folder).
 std::vector<InfoCopy> FindCopiesBesideInfoFile(const QString& dataDir);
 
+// What tells one copy at a name from a later one there: its name, size and
+// modification time. A copy is looked at once for each.
+QString CopyIdentity(const InfoCopy& copy);
+
 // How the person is told what a copy is: "saved version", "Syncthing
 // conflict copy", ... It names the tool, never a device it cannot know.
 std::string DescribeCopyKind(const InfoCopy& copy);

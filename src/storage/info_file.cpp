@@ -483,10 +483,8 @@ InfoReadStatus InfoFile::readChanged(ItemTables& tables, MessageSink& sink)
 
 InfoFile::Aside InfoFile::asideNeeded()
 {
-    if (!statOf(path_).exists)
-        return Aside::None;
     if (damaged_)
-        return Aside::Damaged;
+        return statOf(path_).exists ? Aside::Damaged : Aside::None;
     return changedOnDisk() ? Aside::Changed : Aside::None;
 }
 

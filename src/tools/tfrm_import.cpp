@@ -4,6 +4,7 @@
 #include "platform/guard.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
+#include "tools/difference_words.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -18,34 +19,9 @@
 
 namespace {
 
-const char kMask[] = "******";
 constexpr int kRecordRole = Qt::UserRole;
 
 enum Column { TitleColumn, DifferenceColumn, LoginColumn, PasswordColumn, URLColumn };
-
-QString ui(const std::string& bytes)
-{
-    return toUiText(bytes);
-}
-
-QString fieldList(unsigned fields)
-{
-    QStringList names;
-    if (fields & LoginField)
-        names << QStringLiteral("login");
-    if (fields & PasswordField)
-        names << QStringLiteral("password");
-    if (fields & URLField)
-        names << QStringLiteral("URL");
-    if (fields & DscpField)
-        names << QStringLiteral("description");
-    return names.join(QStringLiteral(", "));
-}
-
-QString count(int n, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
 
 } // namespace
 
@@ -153,7 +129,7 @@ void TfrmImport::updateSummary()
     lblSummary->setText(
         QStringLiteral("%1 in the file: %2 only in the import, %3 changed, %4 the same as here; %5 left out, %6 "
                        "refused. Fields kept: %7, left out: %8.")
-            .arg(count(mapping_.entries, "entry", "entries"))
+            .arg(CountOf(mapping_.entries, "entry", "entries"))
             .arg(fresh)
             .arg(changed)
             .arg(same)
@@ -172,7 +148,7 @@ void TfrmImport::showDifference()
     const auto records = RecordsByGroup(there);
     for (int g = 0; g < there.GroupCount; ++g) {
         auto* groupRow = new QTreeWidgetItem(treDiff);
-        groupRow->setText(TitleColumn, ui(there.Groups[g]));
+        groupRow->setText(TitleColumn, toUiText(there.Groups[g]));
         groupRow->setData(0, kRecordRole, 0);
         bool inBoth = false;
         for (int h = 0; h < here.GroupCount && !inBoth; ++h)
@@ -185,26 +161,26 @@ void TfrmImport::showDifference()
             const RecordState& state = states_[size_t(k)];
             auto* row = new QTreeWidgetItem(groupRow);
             row->setData(0, kRecordRole, k);
-            row->setText(TitleColumn, ui(d.Title));
+            row->setText(TitleColumn, toUiText(d.Title));
             switch (state.standing) {
             case Standing::New:
                 row->setText(DifferenceColumn, QStringLiteral("only in the import"));
                 break;
             case Standing::Changed:
-                row->setText(DifferenceColumn, QStringLiteral("changed: ") + fieldList(state.fields));
+                row->setText(DifferenceColumn, QStringLiteral("changed: ") + DifferingFieldNames(state.fields));
                 break;
             case Standing::Same:
                 row->setText(DifferenceColumn, QStringLiteral("the same"));
                 break;
             }
             const bool changedLogin = state.standing == Standing::Changed && (state.fields & LoginField);
-            row->setText(LoginColumn, ui(d.Login) + (changedLogin ? QStringLiteral(" (here: ")
-                                                             + ui(here.Details[state.hereRecord].Login)
+            row->setText(LoginColumn, toUiText(d.Login) + (changedLogin ? QStringLiteral(" (here: ")
+                                                             + toUiText(here.Details[state.hereRecord].Login)
                                                              + QLatin1Char(')')
                                                        : QString()));
             const bool changedUrl = state.standing == Standing::Changed && (state.fields & URLField);
-            row->setText(URLColumn, ui(d.URL) + (changedUrl ? QStringLiteral(" (here: ")
-                                                         + ui(here.Details[state.hereRecord].URL) + QLatin1Char(')')
+            row->setText(URLColumn, toUiText(d.URL) + (changedUrl ? QStringLiteral(" (here: ")
+                                                         + toUiText(here.Details[state.hereRecord].URL) + QLatin1Char(')')
                                                    : QString()));
             if (state.standing != Standing::Same) {
                 anyTickable = true;
@@ -239,10 +215,10 @@ void TfrmImport::fillPasswords()
             QTreeWidgetItem* row = groupRow->child(i);
             const int k = row->data(0, kRecordRole).toInt();
             const RecordState& state = states_[size_t(k)];
-            QString text = show ? ui(there.Details[k].Password) : QString::fromLatin1(kMask);
+            QString text = show ? toUiText(there.Details[k].Password) : QString::fromLatin1(PasswordMask);
             if (state.standing == Standing::Changed && (state.fields & PasswordField))
                 text += QStringLiteral(" (here: ")
-                    + (show ? ui(here.Details[state.hereRecord].Password) : QString::fromLatin1(kMask))
+                    + (show ? toUiText(here.Details[state.hereRecord].Password) : QString::fromLatin1(PasswordMask))
                     + QLatin1Char(')');
             row->setText(PasswordColumn, text);
         }

@@ -3,6 +3,7 @@
 #include "platform/guard.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
+#include "tools/difference_words.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>
@@ -18,30 +19,10 @@
 
 namespace {
 
-const char kMask[] = "******";
 constexpr int kGroupRole = Qt::UserRole;
 constexpr int kItemRole = Qt::UserRole + 1;
 
 enum Column { TitleColumn, DifferenceColumn, LoginColumn, PasswordColumn, URLColumn };
-
-QString ui(const std::string& bytes)
-{
-    return toUiText(bytes);
-}
-
-QString fieldList(unsigned fields)
-{
-    QStringList names;
-    if (fields & LoginField)
-        names << QStringLiteral("login");
-    if (fields & PasswordField)
-        names << QStringLiteral("password");
-    if (fields & URLField)
-        names << QStringLiteral("URL");
-    if (fields & DscpField)
-        names << QStringLiteral("description");
-    return names.join(QStringLiteral(", "));
-}
 
 QString sideText(DiffSide side)
 {
@@ -123,7 +104,7 @@ bool TfrmVersions::eventFilter(QObject* watched, QEvent* event)
                 diff_.groups[size_t(row->data(0, kGroupRole).toInt())].items[size_t(row->data(0, kItemRole).toInt())];
             const TDetail& shown = d.thereRecord ? read_.tables->Details[d.thereRecord] : store_.tables().Details[d.hereRecord];
             if (!shown.Password.empty())
-                secretCopied(ui(shown.Password));
+                secretCopied(toUiText(shown.Password));
         }
         event->accept();
         return true;
@@ -188,17 +169,14 @@ void TfrmVersions::lstCopiesChange()
                                   "said: ");
             QStringList problems;
             for (const std::string& p : read_.problems)
-                problems << ui(p);
+                problems << toUiText(p);
             said += problems.join(QStringLiteral(" / "));
         } else if (diff_.empty()) {
             said = QStringLiteral("This copy holds the same groups and items as the current data.");
         } else {
-            const auto count = [](int n, const char* one, const char* many) {
-                return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-            };
             said = QStringLiteral("%1 and %2 differ from the current data.")
-                       .arg(count(diff_.differingItems(), "item", "items"),
-                            count(diff_.differingGroups(), "group", "groups"));
+                       .arg(CountOf(diff_.differingItems(), "item", "items"),
+                            CountOf(diff_.differingGroups(), "group", "groups"));
         }
         lblRead->setText(said);
     }
@@ -216,7 +194,7 @@ void TfrmVersions::showDifference()
     for (size_t gi = 0; gi < diff_.groups.size(); ++gi) {
         const GroupDifference& g = diff_.groups[gi];
         auto* groupRow = new QTreeWidgetItem(treDiff);
-        groupRow->setText(TitleColumn, ui(g.name));
+        groupRow->setText(TitleColumn, toUiText(g.name));
         groupRow->setText(DifferenceColumn, g.side == DiffSide::Changed ? QStringLiteral("group in both")
                                                                         : QStringLiteral("group ") + sideText(g.side));
         groupRow->setData(0, kGroupRole, int(gi));
@@ -231,20 +209,20 @@ void TfrmVersions::showDifference()
             auto* row = new QTreeWidgetItem(groupRow);
             row->setData(0, kGroupRole, int(gi));
             row->setData(0, kItemRole, int(ii));
-            row->setText(TitleColumn, ui(shown.Title));
+            row->setText(TitleColumn, toUiText(shown.Title));
             row->setText(DifferenceColumn, d.side == DiffSide::Changed
-                                               ? QStringLiteral("changed: ") + fieldList(d.fields)
+                                               ? QStringLiteral("changed: ") + DifferingFieldNames(d.fields)
                                                : sideText(d.side));
             if (d.side == DiffSide::Changed && (d.fields & LoginField))
-                row->setText(LoginColumn, ui(shown.Login) + QStringLiteral(" (here: ")
-                                              + ui(here.Details[d.hereRecord].Login) + QLatin1Char(')'));
+                row->setText(LoginColumn, toUiText(shown.Login) + QStringLiteral(" (here: ")
+                                              + toUiText(here.Details[d.hereRecord].Login) + QLatin1Char(')'));
             else
-                row->setText(LoginColumn, ui(shown.Login));
+                row->setText(LoginColumn, toUiText(shown.Login));
             if (d.side == DiffSide::Changed && (d.fields & URLField))
-                row->setText(URLColumn, ui(shown.URL) + QStringLiteral(" (here: ")
-                                            + ui(here.Details[d.hereRecord].URL) + QLatin1Char(')'));
+                row->setText(URLColumn, toUiText(shown.URL) + QStringLiteral(" (here: ")
+                                            + toUiText(here.Details[d.hereRecord].URL) + QLatin1Char(')'));
             else
-                row->setText(URLColumn, ui(shown.URL));
+                row->setText(URLColumn, toUiText(shown.URL));
             if (d.side != DiffSide::OnlyHere) {
                 row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
                 row->setCheckState(TitleColumn, Qt::Unchecked);
@@ -270,10 +248,10 @@ void TfrmVersions::fillPasswords()
             const ItemDifference& d =
                 diff_.groups[size_t(row->data(0, kGroupRole).toInt())].items[size_t(row->data(0, kItemRole).toInt())];
             const TDetail& shown = d.thereRecord ? there.Details[d.thereRecord] : here.Details[d.hereRecord];
-            QString text = show ? ui(shown.Password) : QString::fromLatin1(kMask);
+            QString text = show ? toUiText(shown.Password) : QString::fromLatin1(PasswordMask);
             if (d.side == DiffSide::Changed && (d.fields & PasswordField))
                 text += QStringLiteral(" (here: ")
-                    + (show ? ui(here.Details[d.hereRecord].Password) : QString::fromLatin1(kMask))
+                    + (show ? toUiText(here.Details[d.hereRecord].Password) : QString::fromLatin1(PasswordMask))
                     + QLatin1Char(')');
             row->setText(PasswordColumn, text);
         }

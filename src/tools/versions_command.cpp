@@ -9,7 +9,6 @@
 #include "tools/notice_label.h"
 #include "tools/tfrm_versions.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,13 +20,6 @@ namespace {
 // Sync tools write a file in several steps; the folder is looked at once
 // it has been quiet this long.
 constexpr int kSettleMs = 500;
-
-QString keyOf(const InfoCopy& copy)
-{
-    const QFileInfo info(copy.path);
-    return copy.fileName + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
-        + QString::number(info.lastModified().toMSecsSinceEpoch());
-}
 
 } // namespace
 
@@ -85,7 +77,7 @@ void VersionsCommand::lookForCopies()
     QStringList freshKeys;
     const std::vector<InfoCopy> copies = FindCopiesBesideInfoFile(dataDir_);
     for (const InfoCopy& copy : copies) {
-        const QString key = keyOf(copy);
+        const QString key = CopyIdentity(copy);
         if (told_.contains(key))
             continue;
         told_.insert(key);
