@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kRecordRole = Qt::UserRole;
 
-enum Column { TitleColumn, DifferenceColumn, LoginColumn, PasswordColumn, URLColumn };
-
 } // namespace
 
 TfrmImport::TfrmImport(Platform& platform, ItemStore& store, QWidget* parent)
@@ -209,20 +207,13 @@ void TfrmImport::fillPasswords()
     const bool show = cbShowPw->isChecked();
     const ItemTables& there = *mapping_.tables;
     const ItemTables& here = store_.tables();
-    for (int g = 0; g < treDiff->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* groupRow = treDiff->topLevelItem(g);
-        for (int i = 0; i < groupRow->childCount(); ++i) {
-            QTreeWidgetItem* row = groupRow->child(i);
-            const int k = row->data(0, kRecordRole).toInt();
-            const RecordState& state = states_[size_t(k)];
-            QString text = show ? toUiText(there.Details[k].Password) : QString::fromLatin1(PasswordMask);
-            if (state.standing == Standing::Changed && (state.fields & PasswordField))
-                text += QStringLiteral(" (here: ")
-                    + (show ? toUiText(here.Details[state.hereRecord].Password) : QString::fromLatin1(PasswordMask))
-                    + QLatin1Char(')');
-            row->setText(PasswordColumn, text);
-        }
-    }
+    ForEachItemRow(*treDiff, [&](QTreeWidgetItem& row) {
+        const int k = row.data(0, kRecordRole).toInt();
+        const RecordState& state = states_[size_t(k)];
+        const bool differs = state.standing == Standing::Changed && (state.fields & PasswordField);
+        row.setText(PasswordColumn, PasswordCellText(show, there.Details[k].Password,
+                                                     differs ? &here.Details[state.hereRecord].Password : nullptr));
+    });
 }
 
 void TfrmImport::cbShowPwClick()
@@ -244,14 +235,10 @@ void TfrmImport::btnTakeInClick()
 {
     const ItemTables& there = *mapping_.tables;
     std::vector<int> picked;
-    for (int g = 0; g < treDiff->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* groupRow = treDiff->topLevelItem(g);
-        for (int i = 0; i < groupRow->childCount(); ++i) {
-            QTreeWidgetItem* row = groupRow->child(i);
-            if ((row->flags() & Qt::ItemIsUserCheckable) && row->checkState(TitleColumn) == Qt::Checked)
-                picked.push_back(row->data(0, kRecordRole).toInt());
-        }
-    }
+    ForEachItemRow(*treDiff, [&](QTreeWidgetItem& row) {
+        if ((row.flags() & Qt::ItemIsUserCheckable) && row.checkState(TitleColumn) == Qt::Checked)
+            picked.push_back(row.data(0, kRecordRole).toInt());
+    });
     if (picked.empty()) {
         platform_.messages.inform("Tick the items to take in first.");
         return;

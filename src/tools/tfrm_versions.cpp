@@ -22,7 +22,6 @@ namespace {
 constexpr int kGroupRole = Qt::UserRole;
 constexpr int kItemRole = Qt::UserRole + 1;
 
-enum Column { TitleColumn, DifferenceColumn, LoginColumn, PasswordColumn, URLColumn };
 
 QString sideText(DiffSide side)
 {
@@ -241,21 +240,14 @@ void TfrmVersions::fillPasswords()
     const bool show = cbShowPw->isChecked();
     const ItemTables& there = *read_.tables;
     const ItemTables& here = store_.tables();
-    for (int g = 0; g < treDiff->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* groupRow = treDiff->topLevelItem(g);
-        for (int i = 0; i < groupRow->childCount(); ++i) {
-            QTreeWidgetItem* row = groupRow->child(i);
-            const ItemDifference& d =
-                diff_.groups[size_t(row->data(0, kGroupRole).toInt())].items[size_t(row->data(0, kItemRole).toInt())];
-            const TDetail& shown = d.thereRecord ? there.Details[d.thereRecord] : here.Details[d.hereRecord];
-            QString text = show ? toUiText(shown.Password) : QString::fromLatin1(PasswordMask);
-            if (d.side == DiffSide::Changed && (d.fields & PasswordField))
-                text += QStringLiteral(" (here: ")
-                    + (show ? toUiText(here.Details[d.hereRecord].Password) : QString::fromLatin1(PasswordMask))
-                    + QLatin1Char(')');
-            row->setText(PasswordColumn, text);
-        }
-    }
+    ForEachItemRow(*treDiff, [&](QTreeWidgetItem& row) {
+        const ItemDifference& d =
+            diff_.groups[size_t(row.data(0, kGroupRole).toInt())].items[size_t(row.data(0, kItemRole).toInt())];
+        const TDetail& shown = d.thereRecord ? there.Details[d.thereRecord] : here.Details[d.hereRecord];
+        const bool differs = d.side == DiffSide::Changed && (d.fields & PasswordField);
+        row.setText(PasswordColumn,
+                    PasswordCellText(show, shown.Password, differs ? &here.Details[d.hereRecord].Password : nullptr));
+    });
 }
 
 void TfrmVersions::cbShowPwClick()

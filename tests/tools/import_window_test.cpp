@@ -80,6 +80,10 @@ TEST_F(ImportWindow, TickedItemsComeInWithOneSaveAndTheSameFileAgainAddsNothing)
         EXPECT_EQ(w.rowOf("Mail A")->checkState(0), Qt::Unchecked);
         EXPECT_FALSE(w.rowOf("Mail B")->flags() & Qt::ItemIsUserCheckable);
         EXPECT_EQ(w.rowOf("Mail A")->text(3), "****** (here: ******)");
+        w.cbShowPw->setChecked(true);
+        EXPECT_EQ(w.rowOf("Mail A")->text(3), "changed (here: secret1)");
+        EXPECT_EQ(w.rowOf("Mail B")->text(3), "secret2");
+        w.cbShowPw->setChecked(false);
         // The group's box ticks what can be ticked in it, and nothing else.
         w.rowOf("Mail A")->parent()->setCheckState(0, Qt::Checked);
         EXPECT_EQ(w.rowOf("Mail A")->checkState(0), Qt::Checked);
