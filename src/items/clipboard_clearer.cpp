@@ -39,6 +39,12 @@ void ClipboardClearer::clearNow()
         clipboard_.keepSecretAfterExit(copied_);
 }
 
+void ClipboardClearer::clearAtLock()
+{
+    if (timer_->isActive())
+        clear();
+}
+
 void ClipboardClearer::clear()
 {
     timer_->stop();

@@ -7,8 +7,9 @@
 #include <functional>
 #include <memory>
 
-// Takes a copied password off the clipboard again after a delay, and when
-// the program ends, unless another program has put something there since.
+// Takes a copied password off the clipboard again after a delay, when the
+// window locks and when the program ends, unless another program has put
+// something there since.
 class ClipboardClearer {
 public:
     // Long enough to switch to a browser and paste into a second field after
@@ -27,6 +28,9 @@ public:
     // Clears a password that is still there; when the delay is 0 it stays,
     // but is offered to no clipboard manager.
     void clearNow();
+    // The window locks: a password still waiting for its delay goes now.
+    // With no delay it stays, as the user chose.
+    void clearAtLock();
     bool waiting() const { return timer_->isActive(); }
 
     // What the status bar says about it.

@@ -1,6 +1,8 @@
 #include "items/clipboard_commands.h"
 
+#include "items/item_view.h"
 #include "platform/text.h"
+#include "storage/item_store.h"
 
 #include <QLineEdit>
 
@@ -30,8 +32,11 @@ void pasteInto(QLineEdit* field, const char* fieldName, const Clipboard& clipboa
 
 } // namespace
 
-ClipboardCommands::ClipboardCommands(Platform& platform, const DetailFields& fields)
+ClipboardCommands::ClipboardCommands(Platform& platform, const ItemStore& store, const ItemView& view,
+                                     const DetailFields& fields)
     : platform_(platform)
+    , store_(store)
+    , view_(view)
     , fields_(fields)
     , clearer_(platform.clipboard, platform.clock)
 {
@@ -45,9 +50,13 @@ void ClipboardCommands::btnLgnCpyClick()
 void ClipboardCommands::btnPwCpyClick()
 {
     // The stored password, never the mask or text typed but not committed.
-    copyWholeField(fields_.edtHide, platform_.clipboard);
-    if (!fields_.edtHide->text().isEmpty())
-        clearer_.passwordCopied(fields_.edtHide->text());
+    const int k = view_.shownRecord();
+    const QString password = k ? toUiText(store_.record(k).Password) : QString();
+    // An empty password copies nothing: the clipboard keeps what it held.
+    if (password.isEmpty())
+        return;
+    platform_.clipboard.setSecretText(password);
+    clearer_.passwordCopied(password);
 }
 
 void ClipboardCommands::passwordTextCopied(const QString& text)

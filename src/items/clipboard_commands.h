@@ -3,6 +3,8 @@
 #include "items/clipboard_clearer.h"
 #include "platform/platform.h"
 
+class ItemStore;
+class ItemView;
 class QLineEdit;
 
 // The detail fields the clipboard commands read and change.
@@ -10,14 +12,14 @@ struct DetailFields {
     QLineEdit* edtLogin = nullptr;
     QLineEdit* edtPw = nullptr;
     QLineEdit* edtURL = nullptr;
-    QLineEdit* edtHide = nullptr; // the shown item's password in clear
 };
 
 // Copying the selected item's values to the clipboard, pasting into and
-// clearing the detail fields, and opening the web address.
+// clearing the detail fields, and opening the web address. The password
+// comes from the store, as the shown item holds it: never from a field.
 class ClipboardCommands {
 public:
-    ClipboardCommands(Platform& platform, const DetailFields& fields);
+    ClipboardCommands(Platform& platform, const ItemStore& store, const ItemView& view, const DetailFields& fields);
 
     void btnLgnCpyClick();
     void btnPwCpyClick();
@@ -44,6 +46,8 @@ public:
 
 private:
     Platform& platform_;
+    const ItemStore& store_;
+    const ItemView& view_;
     DetailFields fields_;
     ClipboardClearer clearer_;
 };

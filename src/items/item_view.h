@@ -15,6 +15,9 @@ public:
     virtual QString selectedGroupName() const = 0;
     // The record of the selected item (1 .. DetailCount), or 0 when none matches.
     virtual int selectedRecord() const = 0;
+    // The record whose values the detail panel shows, or 0 when it shows
+    // none; it stays the selected item's after a click on empty space.
+    virtual int shownRecord() const = 0;
     // Whether any node is selected.
     virtual bool hasSelection() const = 0;
     // Selects the node of item p of group g, just added.

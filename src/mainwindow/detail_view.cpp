@@ -24,17 +24,25 @@ DetailView::DetailView(MainWindowUi& ui, const ItemStore& store, const TreeModel
 {
 }
 
+namespace {
+
+// What the password field and its label show of `password`.
+QString shownPassword(const QString& password, bool showPasswords)
+{
+    return showPasswords ? password : kPasswordMask;
+}
+
+} // namespace
+
 void DetailView::treCntnChange(const QModelIndex& node)
 {
     if (!node.isValid())
         return;
     showNodeStatus(node);
     if (!TreeModel::isItem(node)) {
-        for (QLabel* label : {ui_.lblLogin, ui_.lblPw, static_cast<QLabel*>(ui_.lblURL)})
-            label->clear();
-        for (QLineEdit* field : {ui_.edtLogin, static_cast<QLineEdit*>(ui_.edtPw), ui_.edtURL})
-            field->clear();
-        ui_.memoDscp->clear();
+        // The hidden password field keeps what it held; no command reads it.
+        shown_ = QPersistentModelIndex();
+        clearFields();
         setEnabledForSelection(false);
         ui_.mnuEditItem->setEnabled(false);
         return;
@@ -47,46 +55,76 @@ void DetailView::treCntnChange(const QModelIndex& node)
     const int k = model_.recordOf(node);
     if (k == 0)
         return;
+    shown_ = node;
     const TDetail& record = store_.record(k);
 
-    ui_.edtLogin->setText(toUiText(record.Login));
-    ui_.lblLogin->setText(ui_.edtLogin->text());
-    const bool hasLogin = !ui_.edtLogin->text().isEmpty();
-    ui_.mnuLoginCopy->setEnabled(hasLogin);
-    ui_.btnLgnCpy->setEnabled(hasLogin);
+    const QString login = toUiText(record.Login);
+    ui_.edtLogin->setText(login);
+    ui_.lblLogin->setText(login);
+    ui_.mnuLoginCopy->setEnabled(!login.isEmpty());
+    ui_.btnLgnCpy->setEnabled(!login.isEmpty());
 
     const QString password = toUiText(record.Password);
-    ui_.edtPw->setText(ui_.cbShowPw->isChecked() ? password : kPasswordMask);
-    ui_.lblPw->setText(ui_.edtPw->text());
+    const QString passwordText = shownPassword(password, ui_.cbShowPw->isChecked());
+    ui_.edtPw->setText(passwordText);
+    ui_.lblPw->setText(passwordText);
     ui_.edtHide->setText(password);
-    const bool hasPassword = !ui_.edtPw->text().isEmpty();
-    ui_.mnuPwCopy->setEnabled(hasPassword);
-    ui_.btnPwCpy->setEnabled(hasPassword);
+    // While masked the field holds the mask, and so is never empty.
+    ui_.mnuPwCopy->setEnabled(!passwordText.isEmpty());
+    ui_.btnPwCpy->setEnabled(!passwordText.isEmpty());
 
-    ui_.edtURL->setText(toUiText(record.URL));
-    ui_.lblURL->setText(ui_.edtURL->text());
-    const bool hasURL = !ui_.edtURL->text().isEmpty();
-    ui_.mnuURLCopy->setEnabled(hasURL);
-    ui_.btnLch->setEnabled(hasURL);
+    const QString url = toUiText(record.URL);
+    ui_.edtURL->setText(url);
+    ui_.lblURL->setText(url);
+    ui_.mnuURLCopy->setEnabled(!url.isEmpty());
+    ui_.btnLch->setEnabled(!url.isEmpty());
 
     setMemoLines(*ui_.memoDscp, record.Dscp);
 }
 
-void DetailView::showNothing()
+void DetailView::clearFields()
 {
     for (QLabel* label : {ui_.lblLogin, ui_.lblPw, static_cast<QLabel*>(ui_.lblURL)})
         label->clear();
-    for (QLineEdit* field : {ui_.edtLogin, static_cast<QLineEdit*>(ui_.edtPw), ui_.edtURL, ui_.edtHide})
+    for (QLineEdit* field : {ui_.edtLogin, static_cast<QLineEdit*>(ui_.edtPw), ui_.edtURL})
         field->clear();
     ui_.memoDscp->clear();
+}
+
+void DetailView::showNothing()
+{
+    shown_ = QPersistentModelIndex();
+    clearFields();
+    ui_.edtHide->clear();
     setEnabledForSelection(false);
     updateCommandStates(QModelIndex());
 }
 
+void DetailView::conceal()
+{
+    shown_ = QPersistentModelIndex();
+    clearFields();
+    ui_.edtHide->clear();
+    ui_.statusPanel->clear();
+}
+
+int DetailView::shownRecord() const
+{
+    const int k = shown_.isValid() ? model_.recordOf(shown_) : 0;
+    return store_.validRecord(k) ? k : 0;
+}
+
+void DetailView::keepShowing(const QModelIndex& node)
+{
+    shown_ = TreeModel::isItem(node) ? QPersistentModelIndex(node) : QPersistentModelIndex();
+}
+
 void DetailView::cbShowPwClick()
 {
-    ui_.edtPw->setText(ui_.cbShowPw->isChecked() ? ui_.edtHide->text() : kPasswordMask);
-    ui_.lblPw->setText(ui_.edtPw->text());
+    const int k = shownRecord();
+    const QString text = shownPassword(k ? toUiText(store_.record(k).Password) : QString(), ui_.cbShowPw->isChecked());
+    ui_.edtPw->setText(text);
+    ui_.lblPw->setText(text);
 }
 
 void DetailView::Label3Click()
@@ -114,14 +152,17 @@ void DetailView::updateCommandStates(const QModelIndex& node)
     ui_.mnuEditItem->setEnabled(isItem && ui_.cbModify->isChecked());
     if (!isItem)
         return;
-    // The labels show what the record stores.
-    const bool hasLogin = !ui_.lblLogin->text().isEmpty();
+    // What the record stores, as the panel shows it.
+    const int k = model_.recordOf(node);
+    static const TDetail none;
+    const TDetail& record = store_.validRecord(k) ? store_.record(k) : none;
+    const bool hasLogin = !record.Login.empty();
     ui_.mnuLoginCopy->setEnabled(hasLogin);
     ui_.btnLgnCpy->setEnabled(hasLogin);
-    const bool hasPassword = !ui_.lblPw->text().isEmpty();
+    const bool hasPassword = !ui_.cbShowPw->isChecked() || !record.Password.empty();
     ui_.mnuPwCopy->setEnabled(hasPassword);
     ui_.btnPwCpy->setEnabled(hasPassword);
-    const bool hasURL = !ui_.lblURL->text().isEmpty();
+    const bool hasURL = !record.URL.empty();
     ui_.mnuURLCopy->setEnabled(hasURL);
     ui_.btnLch->setEnabled(hasURL);
 }

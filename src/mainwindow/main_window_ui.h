@@ -50,7 +50,7 @@ struct MainWindowUi {
     SecretLineEdit* edtPw = nullptr; // never hands the password to the primary selection
     QLineEdit* edtURL = nullptr;
     QPlainTextEdit* memoDscp = nullptr;
-    QLineEdit* edtHide = nullptr; // the shown item's password in clear, never shown
+    QLineEdit* edtHide = nullptr; // the shown item's password in clear, never shown nor read back
     QPushButton* btnLgnCpy = nullptr;
     QPushButton* btnPwCpy = nullptr;
     QToolButton* btnLch = nullptr;

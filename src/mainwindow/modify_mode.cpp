@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTimer>
 
 ModifyMode::ModifyMode(Platform& platform, ItemStore& store, ModifyModeView& view, const ModifyControls& controls)
@@ -32,41 +32,67 @@ void ModifyMode::cbModifyClick()
         switchOn();
         return;
     }
-    // Unticked by the user: the program sets the state first when it unticks.
+    // Unticked by the user: the program unticks it without this handler.
     if (state_ != State::Off) {
-        const bool changed = c_.edtLogin->text() != c_.lblLogin->text() || c_.edtPw->text() != c_.lblPw->text()
-            || c_.edtURL->text() != c_.lblURL->text();
+        const bool changed = c_.edtLogin->text() != toUiText(shownItem().Login)
+            || (c_.edtPw->text() != kPasswordMask && c_.edtPw->text() != shownPassword())
+            || c_.edtURL->text() != toUiText(shownItem().URL);
         if (changed) {
             if (platform_.messages.ask("Change the info anyway?")) {
                 const Commit result = commit(false);
                 if (result == Commit::Refused) {
                     // Stay in modify mode, for the user to put the field right.
-                    c_.cbModify->setChecked(true);
+                    switchOn();
                     return;
                 }
                 if (result == Commit::Stored)
                     return; // the commit has left modify mode
             } else {
-                c_.edtLogin->setText(c_.lblLogin->text());
-                c_.edtPw->setText(c_.lblPw->text());
-                c_.edtURL->setText(c_.lblURL->text());
+                restoreShownValues();
             }
         }
-        state_ = State::Off;
     }
     switchOff();
 }
 
 void ModifyMode::switchOn()
 {
+    {
+        const QSignalBlocker noHandler(c_.cbModify);
+        c_.cbModify->setChecked(true);
+    }
     showEditing(true);
 }
 
 void ModifyMode::switchOff()
 {
+    state_ = State::Off;
+    {
+        const QSignalBlocker noHandler(c_.cbModify);
+        c_.cbModify->setChecked(false);
+    }
     showEditing(false);
     // A commit may have given the item a login, a password or a URL.
     view_.modifyModeChanged();
+}
+
+const TDetail& ModifyMode::shownItem() const
+{
+    static const TDetail none;
+    const int k = view_.shownRecord();
+    return k ? store_.record(k) : none;
+}
+
+QString ModifyMode::shownPassword() const
+{
+    return c_.cbShowPw->isChecked() ? toUiText(shownItem().Password) : kPasswordMask;
+}
+
+void ModifyMode::restoreShownValues()
+{
+    c_.edtLogin->setText(toUiText(shownItem().Login));
+    c_.edtPw->setText(shownPassword());
+    c_.edtURL->setText(toUiText(shownItem().URL));
 }
 
 void ModifyMode::showEditing(bool on)
@@ -163,14 +189,8 @@ void ModifyMode::abandonEdit()
 {
     if (!isOn() && !c_.cbModify->isChecked())
         return;
-    c_.edtLogin->setText(c_.lblLogin->text());
-    c_.edtPw->setText(c_.lblPw->text());
-    c_.edtURL->setText(c_.lblURL->text());
-    state_ = State::Off;
-    if (c_.cbModify->isChecked())
-        c_.cbModify->setChecked(false);
-    else
-        switchOff();
+    restoreShownValues();
+    switchOff();
 }
 
 ModifyMode::HeldEdit::~HeldEdit()
@@ -186,12 +206,8 @@ std::unique_ptr<ModifyMode::HeldEdit> ModifyMode::holdEdit()
     auto held = std::make_unique<HeldEdit>();
     held->record = view_.selectedRecord();
     held->fields = fields();
-    Commit result;
-    {
-        // Only this commit is quiet: whatever ends it, the next refusal is told.
-        const QScopedValueRollback<bool> quiet(quiet_, true);
-        result = commit(false);
-    }
+    // Only this commit is quiet: the next refusal is told.
+    const Commit result = commit(false, Refusals::Kept);
     if (result != Commit::Refused) {
         if (result == Commit::NothingToCommit)
             abandonEdit();
@@ -207,8 +223,9 @@ void ModifyMode::resumeEdit(const HeldEdit& held)
 {
     if (view_.selectedRecord() != held.record || held.record == 0)
         return;
-    if (!c_.cbModify->isChecked())
-        c_.cbModify->setChecked(true);
+    if (state_ == State::Off)
+        state_ = State::On;
+    switchOn();
     c_.edtLogin->setText(held.fields.value(0));
     c_.edtPw->setText(held.fields.value(1));
     c_.edtURL->setText(held.fields.value(2));
@@ -217,7 +234,7 @@ void ModifyMode::resumeEdit(const HeldEdit& held)
                               "as typed.\n\n" + held.refusal);
 }
 
-ModifyMode::Commit ModifyMode::commit(bool stayOn)
+ModifyMode::Commit ModifyMode::commit(bool stayOn, Refusals refusals)
 {
     // One gesture (a click on the tree after leaving the field, say) may
     // commit twice; the user has been told once already.
@@ -227,8 +244,11 @@ ModifyMode::Commit ModifyMode::commit(bool stayOn)
     const Commit result = commitOnce(stayOn);
     // What the user changes after the message is a new attempt, even a field
     // the refusal itself put back.
-    if (result == Commit::Refused)
+    if (result == Commit::Refused) {
         refusedFields_ = now;
+        if (refusals == Refusals::Told)
+            tellRefusal();
+    }
     return result;
 }
 
@@ -237,12 +257,9 @@ QStringList ModifyMode::fields() const
     return {c_.edtLogin->text(), c_.edtPw->text(), c_.edtURL->text(), c_.memoDscp->toPlainText()};
 }
 
-void ModifyMode::refused(const std::string& message)
+void ModifyMode::tellRefusal()
 {
-    lastRefusal_ = message;
-    if (quiet_)
-        return;
-    platform_.messages.inform(message);
+    platform_.messages.inform(lastRefusal_);
     state_ = State::RefusalTold;
     // The next gesture is a new attempt, and is told again.
     QMetaObject::invokeMethod(this, [this] {
@@ -258,19 +275,19 @@ std::string ModifyMode::firstRefusal(bool passwordUnchanged)
     // one is written back as it was read.
     const struct {
         QLineEdit* field;
-        QLabel* shown;
+        QString shown; // as the shown item filled it
         const char* name;
-    } oneLineFields[] = {{c_.edtLogin, c_.lblLogin, "Login Name"},
-                         {c_.edtPw, c_.lblPw, "Password"},
-                         {c_.edtURL, c_.lblURL, "URL"}};
+    } oneLineFields[] = {{c_.edtLogin, toUiText(shownItem().Login), "Login Name"},
+                         {c_.edtPw, shownPassword(), "Password"},
+                         {c_.edtURL, toUiText(shownItem().URL), "URL"}};
     std::string refusal;
     for (const auto& f : oneLineFields) {
-        const bool typed = f.field->text() != f.shown->text() && !(f.field == c_.edtPw && passwordUnchanged);
+        const bool typed = f.field->text() != f.shown && !(f.field == c_.edtPw && passwordUnchanged);
         if (!typed)
             continue;
         const std::string fieldRefusal = typedLineRefusal(f.name, f.field->text());
         if (fieldRefusal == RefusalMessage(Refusal::LineBreak))
-            f.field->setText(f.shown->text());
+            f.field->setText(f.shown);
         if (refusal.empty())
             refusal = fieldRefusal;
     }
@@ -286,13 +303,14 @@ ModifyMode::Commit ModifyMode::commitOnce(bool stayOn)
         return Commit::NothingToCommit;
 
     const bool passwordUnchanged = c_.edtPw->text() == kPasswordMask;
-    if (const std::string refusal = firstRefusal(passwordUnchanged); !refusal.empty()) {
-        refused(refusal);
+    if (std::string refusal = firstRefusal(passwordUnchanged); !refusal.empty()) {
+        lastRefusal_ = std::move(refusal);
         return Commit::Refused;
     }
 
     const std::string login = fromUiText(c_.edtLogin->text());
-    const std::string password = fromUiText(passwordUnchanged ? c_.edtHide->text() : c_.edtPw->text());
+    // The mask left as it was keeps the stored password.
+    const std::string password = passwordUnchanged ? store_.record(k).Password : fromUiText(c_.edtPw->text());
     const StoreOutcome outcome = store_.commitItem(k, login, password, fromUiText(c_.edtURL->text()),
                                                    memoLines(*c_.memoDscp), platform_.messages);
     if (!outcome) {
@@ -301,11 +319,11 @@ ModifyMode::Commit ModifyMode::commitOnce(bool stayOn)
         // the message names.
         if (outcome.refusal == Refusal::EmptyField) {
             if (login.empty())
-                c_.edtLogin->setText(c_.lblLogin->text());
+                c_.edtLogin->setText(toUiText(shownItem().Login));
             if (password.empty())
-                c_.edtPw->setText(c_.lblPw->text());
+                c_.edtPw->setText(shownPassword());
         }
-        refused(outcome.message());
+        lastRefusal_ = outcome.message();
         return Commit::Refused;
     }
 
@@ -323,11 +341,7 @@ ModifyMode::Commit ModifyMode::commitOnce(bool stayOn)
         state_ = State::On;
         view_.modifyModeChanged();
     } else {
-        state_ = State::Off;
-        if (c_.cbModify->isChecked())
-            c_.cbModify->setChecked(false);
-        else
-            switchOff();
+        switchOff();
     }
     return Commit::Stored;
 }

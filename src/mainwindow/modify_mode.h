@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 class SecretLineEdit;
+struct TDetail;
 
 // What modify mode needs of the window: which record is being edited, and
 // a word when what the window's commands may do has changed.
@@ -26,11 +27,14 @@ public:
     virtual ~ModifyModeView() = default;
     // The record of the selected item (1 .. DetailCount); 0 when none.
     virtual int selectedRecord() const = 0;
+    // The record whose stored values the fields were filled with; 0 when none.
+    virtual int shownRecord() const = 0;
     // Modify mode ended, or a commit gave the item new values.
     virtual void modifyModeChanged() = 0;
 };
 
-// The controls modify mode owns or reads.
+// The controls modify mode owns, reads or fills. The labels and the hidden
+// password field only show what the store holds: it never reads them.
 struct ModifyControls {
     QCheckBox* cbModify = nullptr;
     QPushButton* btnChg = nullptr;
@@ -101,17 +105,28 @@ public:
     void resumeEdit(const HeldEdit& held);
 
 private:
-    Commit commit(bool stayOn);
+    // Whether a refused commit is told: not while the window locks by itself.
+    enum class Refusals { Told, Kept };
+    Commit commit(bool stayOn, Refusals refusals = Refusals::Told);
     Commit commitOnce(bool stayOn);
     // Leaving a field commits; moving on to another of the four keeps
     // modify mode on, so that a keyboard reaches every field.
     void leaveField();
     std::string firstRefusal(bool passwordUnchanged);
+    // Ticks or unticks the check box without running its handler, and shows
+    // the fields or the labels. Off also sets the state.
     void switchOn();
     void switchOff();
+    // The shown item as the store holds it, and its password as the field
+    // showed it: in clear or as the mask.
+    const TDetail& shownItem() const;
+    QString shownPassword() const;
+    // The fields as the shown item filled them, typing undone.
+    void restoreShownValues();
     // The fields in place of the labels, or the labels back.
     void showEditing(bool on);
-    void refused(const std::string& message);
+    // Tells the refusal of the last commit.
+    void tellRefusal();
     bool isEditField(const QWidget* widget) const;
 
     Platform& platform_;
@@ -122,6 +137,5 @@ private:
     ModifyControls c_;
     State state_ = State::Off;
     QStringList refusedFields_; // the fields as the told refusal found them
-    bool quiet_ = false;        // a refusal is kept, not told
     std::string lastRefusal_;
 };

@@ -131,8 +131,11 @@ void TfrmMain::showViewAgain()
     const QModelIndex node = viewKeeper_->showAgain();
     buildingTree_ = false;
     // An edit in progress keeps what was typed; it is stored on the new data.
-    if (!modifyMode_ || modifyMode_->isOn())
+    if (!modifyMode_ || modifyMode_->isOn()) {
+        if (detailView_)
+            detailView_->keepShowing(node);
         return;
+    }
     run([&] { treCntnChange(node); });
     updateCommandStates();
 }
@@ -152,8 +155,8 @@ void TfrmMain::buildParts()
     itemCommands_ = std::make_unique<ItemCommands>(platform_, *store_, static_cast<ItemView&>(*this), this);
     TfrmPwGen* generator = generatorAndHelp_->frmPwGen;
     itemCommands_->frmAddItem->passwordGenerator = [generator] { return generator->GeneratePassword(); };
-    clipboardCommands_ = std::make_unique<ClipboardCommands>(
-        platform_, DetailFields{edtLogin, edtPw, edtURL, edtHide});
+    clipboardCommands_ = std::make_unique<ClipboardCommands>(platform_, *store_, static_cast<ItemView&>(*this),
+                                                             DetailFields{edtLogin, edtPw, edtURL});
     edtPw->secretCopied = [this](const QString& text) {
         run([&] { clipboardCommands_->passwordTextCopied(text); });
     };
@@ -174,7 +177,8 @@ void TfrmMain::buildParts()
         run([&] { clipboardCommands_->passwordTextCopied(text); });
     };
     windowLock_ = std::make_unique<WindowLock>(platform_, dataDir_, *this, static_cast<MainWindowUi&>(*this),
-                                               *treeModel_, *modifyMode_, *searchBox_, *store_);
+                                               *treeModel_, *modifyMode_, *searchBox_, *detailView_,
+                                               clipboardCommands_->clearer(), *store_);
     // What a sync tool brings is shown, never pushed out by the next save.
     follower_ = new InfoFileFollower(*store_, platform_.messages, dataDir_, this);
     follower_->mayTakeIn = [this] {
@@ -741,6 +745,11 @@ QString TfrmMain::selectedGroupName() const
 int TfrmMain::selectedRecord() const
 {
     return FindDetailByNode(selectedNode());
+}
+
+int TfrmMain::shownRecord() const
+{
+    return detailView_->shownRecord();
 }
 
 bool TfrmMain::hasSelection() const

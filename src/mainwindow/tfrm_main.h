@@ -164,6 +164,7 @@ private:
     int selectedGroup() const override;
     QString selectedGroupName() const override;
     int selectedRecord() const override;
+    int shownRecord() const override;
     bool hasSelection() const override;
     void showAddedItem(int g, int p) override;
     // Selects an item node, its group opened and the node scrolled into view.

@@ -2,6 +2,8 @@
 
 #include "access/entry_password_check.h"
 #include "access/tfrm_unlock.h"
+#include "items/clipboard_clearer.h"
+#include "mainwindow/detail_view.h"
 #include "mainwindow/main_window_ui.h"
 #include "mainwindow/modify_mode.h"
 #include "mainwindow/tree_hooks.h"
@@ -24,13 +26,13 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 WindowLock::WindowLock(Platform& platform, const QString& dataDir, QMainWindow& window, MainWindowUi& ui,
-                       TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox, ItemStore& store)
+                       TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox, DetailView& detailView,
+                       ClipboardClearer& clipboard, ItemStore& store)
     : platform_(platform)
     , dataDir_(dataDir)
     , window_(window)
@@ -38,6 +40,8 @@ WindowLock::WindowLock(Platform& platform, const QString& dataDir, QMainWindow& 
     , model_(model)
     , modifyMode_(modifyMode)
     , searchBox_(searchBox)
+    , detailView_(detailView)
+    , clipboard_(clipboard)
     , store_(store)
     , idleTimer_(platform.clock.makeTimer())
 {
@@ -141,19 +145,18 @@ void WindowLock::lock()
             expandedGroups_.push_back(g);
 
     holdLabelEdit();
-    heldSearch_ = searchBox_.hold();
+    // The search box first: the tree's reset below drops its hits.
+    heldSearch_ = searchBox_.conceal();
     // A new group whose name was still being typed is in no file: its
     // editor goes with the lock, and a node without a group would stay.
     model_.removeUnnamedGroup();
     // No item text stays anywhere in the window, hidden or not: hidden
-    // controls still answer a screen reader.
+    // controls still answer a screen reader. Each part hides its own.
     model_.setConcealed(true);
-    searchBox_.clearHits();
-    for (QLabel* label : {ui_.lblLogin, ui_.lblPw, static_cast<QLabel*>(ui_.lblURL), ui_.statusPanel})
-        label->clear();
-    for (QLineEdit* field : {ui_.edtLogin, static_cast<QLineEdit*>(ui_.edtPw), ui_.edtURL, ui_.edtHide, ui_.edtKeyword})
-        field->clear();
-    ui_.memoDscp->clear();
+    detailView_.conceal();
+    // Nor on the clipboard: a copied password waiting for its delay goes
+    // now, and the status bar says so.
+    clipboard_.clearAtLock();
     // In a protected folder no item and no key stays in memory either.
     if (store_.isProtected())
         store_.forget();

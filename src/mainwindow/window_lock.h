@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class ClipboardClearer;
+class DetailView;
 class ItemStore;
 class ProtectionKey;
 class QAction;
@@ -26,13 +28,16 @@ class TreeModel;
 struct MainWindowUi;
 
 // The main window locked: no item text anywhere on it until the entry
-// password is typed again. While locked the window shows the entry-password
-// prompt in place of the tree, the details and the search box.
+// password is typed again, and no password of ours left on the clipboard.
+// While locked the window shows the entry-password prompt in place of the
+// tree, the details and the search box; each of those parts conceals what
+// it shows itself.
 class WindowLock : public QObject {
     Q_OBJECT
 public:
     WindowLock(Platform& platform, const QString& dataDir, QMainWindow& window, MainWindowUi& ui,
-               TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox, ItemStore& store);
+               TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox, DetailView& detailView,
+               ClipboardClearer& clipboard, ItemStore& store);
     ~WindowLock() override;
 
     // The prompt shown in the window's place while locked.
@@ -91,6 +96,8 @@ private:
     TreeModel& model_;
     ModifyMode& modifyMode_;
     SearchBox& searchBox_;
+    DetailView& detailView_;
+    ClipboardClearer& clipboard_;
     ItemStore& store_;
     std::unique_ptr<ModifyMode::HeldEdit> heldEdit_;
     std::unique_ptr<Timer> idleTimer_;

@@ -9,8 +9,9 @@ public:
     // histories and password-manager monitors from storing it.
     virtual void setSecretText(const QString& text) = 0;
     virtual QString text() const = 0;
-    // Empties the clipboard if it still holds `text` as setSecretText put it
-    // there; what another program put there since is left alone.
+    // Empties the clipboard, and the primary selection where there is one,
+    // of `text` this program put there; what another program put there
+    // since is left alone.
     virtual void clearSecretText(const QString& text) = 0;
     // The program ends with `text` left on the clipboard on purpose: where
     // the system would hand what the program owns to a clipboard manager

@@ -119,6 +119,14 @@ SearchBox::Held SearchBox::hold() const
     return {controls_.edtKeyword->text(), SearchHitPos, atGap_};
 }
 
+SearchBox::Held SearchBox::conceal()
+{
+    Held held = hold();
+    clearHits();
+    controls_.edtKeyword->clear();
+    return held;
+}
+
 void SearchBox::resume(const Held& held)
 {
     controls_.edtKeyword->setText(held.keyword);

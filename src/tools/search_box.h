@@ -52,6 +52,8 @@ public:
         bool atGap = false;
     };
     Held hold() const;
+    // The window locks: the keyword and the hits go, held to come back.
+    Held conceal();
     // Shows a held search again over the data as it is now; the selection
     // is left as it is.
     void resume(const Held& held);

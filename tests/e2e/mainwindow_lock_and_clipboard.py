@@ -9,6 +9,11 @@ org.freedesktop.ScreenSaver on the session bus sends ActiveChanged(true):
 the window shows the entry-password prompt and no tree; the entry password
 shows the item again.
 
+Then, with a delay of 10 minutes, the lock itself takes a copied password
+off the clipboard: File, Lock leaves xclip nothing to read at once. The
+password never reaches the primary selection, and what another program
+holds there stays.
+
 Usage: mainwindow_lock_and_clipboard.py PATH_TO_QUILLOCK (runs in the harness
 of e2e_session.py).
 """
@@ -26,13 +31,32 @@ PASSWORD = "e2e-entry"
 GROUP, TITLE, LOGIN, SECRET = b"Web", b"Mail e2e", b"e2e-login", b"e2e-secret-pw"
 
 
-def clipboard_text():
-    """What xclip reads from the clipboard; None when it holds no text."""
+def clipboard_text(selection="clipboard"):
+    """What xclip reads from the clipboard (or "primary"); None when it holds no text."""
     # Reading never owns the selection, so xclip ends by itself; its pipes
     # are its own all the same.
-    result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], stdin=subprocess.DEVNULL,
+    result = subprocess.run(["xclip", "-o", "-selection", selection], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
     return result.stdout if result.returncode == 0 else None
+
+
+def own_primary(s, text):
+    """Another program takes the primary selection and holds `text` there."""
+    # xclip stays until the selection is taken from it: it gets no pipe of
+    # the test's, only a file to read, and is stopped by its id.
+    source = os.path.join(os.path.dirname(s.folder), "primary.txt")
+    with open(source, "wb") as f:
+        f.write(text)
+    owner = subprocess.Popen(["xclip", "-i", "-selection", "primary", "-quiet", source],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.cleanups.append(lambda: e2e_session._stop(owner))
+    wait_for("the other program's primary selection", lambda: clipboard_text("primary") == text)
+
+
+def write_preferences(config, seconds):
+    os.makedirs(os.path.join(config, "quillock"), exist_ok=True)
+    with open(os.path.join(config, "quillock", "quillock.conf"), "w") as f:
+        f.write("[Clipboard]\nClearAfterSeconds=%d\n" % seconds)
 
 
 def screen_saver_activates():
@@ -50,9 +74,7 @@ def screen_saver_activates():
 
 def test(s):
     config = os.path.join(os.path.dirname(s.folder), "config")
-    os.makedirs(os.path.join(config, "quillock"))
-    with open(os.path.join(config, "quillock", "quillock.conf"), "w") as f:
-        f.write("[Clipboard]\nClearAfterSeconds=3\n")
+    write_preferences(config, 3)
     s.environment = {"XDG_CONFIG_HOME": config}
     write_info_file(s.path("Info.cfb"), [(GROUP, [(TITLE, LOGIN, SECRET, b"https://a.example")])])
 
@@ -80,6 +102,27 @@ def test(s):
     s.type_into(prompt, PASSWORD)
     s.press(main, "Unlock")
     wait_for("the item shown again", lambda: LOGIN.decode() in labels())
+    s.exit(process, app, main)
+
+    # The lock does not wait for the delay.
+    write_preferences(config, 600)
+    process, app, main = s.log_in(PASSWORD)
+    s.tree_node(main, TITLE.decode()).click()
+    wait_for("the login name shown", lambda: LOGIN.decode() in labels())
+    note = b"a note of another program"
+    own_primary(s, note)
+    s.press(main, "Copy current password")
+    wait_for("the password on the clipboard", lambda: clipboard_text() == SECRET, timeout=5)
+    check(clipboard_text("primary") == note, "the primary selection holds %r" % clipboard_text("primary"))
+    s.menu(app, main, "File", "Lock")
+    wait_for("the entry-password prompt", shown_prompt)
+    wait_for("the clipboard cleared by the lock", lambda: not clipboard_text(), timeout=5)
+    check(clipboard_text("primary") == note, "the lock took another program's primary selection")
+
+    s.type_into(wait_for("the entry-password prompt", shown_prompt), PASSWORD)
+    s.press(main, "Unlock")
+    wait_for("the item shown again", lambda: LOGIN.decode() in labels())
+    check(not clipboard_text(), "the password came back with the unlock")
     s.exit(process, app, main)
 
 

@@ -1,5 +1,7 @@
 #include "item_window_fixture.h"
 
+#include "storage/item_store.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -31,6 +33,34 @@ TEST_F(ClipboardCommands, PasswordCopiesCopyTheStoredPasswordNeverTheMask)
     window->edtPw->setText("typed");
     window->clipboardCommands().mnuPwCopyClick();
     EXPECT_EQ(fake.clipboard.value, "secret1");
+}
+
+// The password copy reads the shown item's record in the store, never a
+// field: it stays with the item when one before it goes and after a click on
+// empty space leaves no node selected (the panel still shows the item).
+TEST_F(ClipboardCommands, ThePasswordCopyReadsTheShownItemFromTheStore)
+{
+    open();
+    setExpanded(group(0), true);
+    select(item(0, 2)); // Mail C: carol, secret3
+    window->edtHide->setText("not the stored password");
+    window->btnPwCpy->click();
+    EXPECT_EQ(fake.clipboard.value, "secret3");
+
+    ASSERT_TRUE(window->store().removeItem(window->FindDetailByNode(item(0, 0)), fake.messages));
+    ASSERT_EQ(window->lblLogin->text(), "carol");
+    fake.clipboard.value.clear();
+    window->mnuCopyPw->trigger();
+    EXPECT_EQ(fake.clipboard.value, "secret3");
+
+    const QRect empty = window->treCntn->viewport()->rect();
+    QTest::mouseClick(window->treCntn->viewport(), Qt::LeftButton, {}, QPoint(20, empty.bottom() - 5));
+    ASSERT_FALSE(window->selectedNode().isValid());
+    fake.clipboard.value.clear();
+    window->mnuCopyPw->trigger();
+    EXPECT_EQ(fake.clipboard.value, "secret3");
+    window->cbShowPw->setChecked(true);
+    EXPECT_EQ(window->lblPw->text(), "secret3");
 }
 
 // A click on a copy button takes the focus: leaving the field being edited

@@ -104,6 +104,9 @@ TEST_F(FollowFile, AnEditInProgressIsKeptAndStoredOnWhatLanded)
     EXPECT_TRUE(shows("New"));
     EXPECT_EQ(selectedTitle(), "Mail B");
     EXPECT_EQ(window->lblLogin->text(), "bobby");
+    // The panel stands for the item on the data read anew: its copy too.
+    window->btnPwCpy->click();
+    EXPECT_EQ(fake.clipboard.value, "secret2");
     const auto onDisk = reread();
     ASSERT_NE(find(*onDisk, "New"), nullptr);
     ASSERT_NE(find(*onDisk, "Mail B"), nullptr);

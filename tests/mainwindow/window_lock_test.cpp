@@ -284,6 +284,75 @@ TEST_F(WindowLock, ALockWithoutTheUserHoldsAnEditTheFileCannotKeep)
     }
 }
 
+// A password copied before the lock goes with it, whichever way the window
+// locks, and does not come back with the unlock; the status bar says so.
+// What is no password of ours stays: a login, another program's text, and
+// a password the user chose to keep (no delay).
+TEST_F(WindowLock, ALockTakesACopiedPasswordOffTheClipboard)
+{
+    const struct {
+        const char* name;
+        int delaySeconds;
+        std::function<void(WindowLock&)> copy;
+        std::function<void(WindowLock&)> lockIt;
+        const char* left; // on the clipboard while locked
+    } cases[] = {
+        {"File menu", 20, [](WindowLock& t) { t.window->btnPwCpy->click(); },
+         [](WindowLock& t) { t.window->mnuLock->trigger(); }, ""},
+        {"session lock", 20, [](WindowLock& t) { t.window->mnuCopyPw->trigger(); },
+         [](WindowLock& t) { t.fake.sessionLock.sessionLocks(); }, ""},
+        {"idle time", 600,
+         [](WindowLock& t) {
+             TfrmPwGen& generator = *t.window->generatorAndHelp().frmPwGen;
+             generator.edtPw->setText(QStringLiteral("secret1"));
+             generator.Button1Click();
+         },
+         [](WindowLock& t) {
+             Preferences preferences;
+             preferences.clipboardClearSeconds = 600;
+             preferences.lockAfterIdleMinutes = 1;
+             t.window->applyPreferences(preferences);
+             t.fake.clock.advance(60 * 1000);
+         },
+         ""},
+        {"no delay", 0, [](WindowLock& t) { t.window->btnPwCpy->click(); },
+         [](WindowLock& t) { t.window->mnuLock->trigger(); }, "secret1"},
+        {"taken by another program", 20,
+         [](WindowLock& t) {
+             t.window->btnPwCpy->click();
+             t.fake.clipboard.takenBy(QStringLiteral("theirs"));
+         },
+         [](WindowLock& t) { t.window->mnuLock->trigger(); }, "theirs"},
+        {"a login", 20, [](WindowLock& t) { t.window->btnLgnCpy->click(); },
+         [](WindowLock& t) { t.window->mnuLock->trigger(); }, "alice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences preferences;
+        preferences.clipboardClearSeconds = c.delaySeconds;
+        window->applyPreferences(preferences);
+        select(item(0, 0)); // alice, secret1
+        fake.clipboard.clears = 0;
+        c.copy(*this);
+        ASSERT_NE(fake.clipboard.value, "");
+
+        c.lockIt(*this);
+        ASSERT_TRUE(lock().isLocked());
+        EXPECT_EQ(fake.clipboard.value, c.left);
+        const bool cleared = *c.left == '\0';
+        EXPECT_EQ(fake.clipboard.clears, cleared ? 1 : 0);
+        EXPECT_EQ(window->statusText() == "The password was cleared from the clipboard.", cleared);
+
+        // The delay running out later finds nothing more to do.
+        fake.clock.advance(3600 * 1000);
+        typeEntryPassword(kEntryPassword);
+        ASSERT_FALSE(lock().isLocked());
+        EXPECT_EQ(fake.clipboard.value, c.left);
+        EXPECT_EQ(fake.clipboard.clears, cleared ? 1 : 0);
+        window->applyPreferences(Preferences());
+    }
+}
+
 // A new group whose name is being typed is not in the file yet: the lock
 // takes its node away with the editor, and no nameless node comes back.
 TEST_F(WindowLock, ANewGroupStillBeingNamedGoesWithTheLock)
