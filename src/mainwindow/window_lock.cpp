@@ -152,7 +152,7 @@ void WindowLock::lock()
     for (QLabel* label : {ui_.lblLogin, ui_.lblPw, static_cast<QLabel*>(ui_.lblURL), ui_.statusPanel})
         label->clear();
     for (QLineEdit* field : {ui_.edtLogin, static_cast<QLineEdit*>(ui_.edtPw), ui_.edtURL, ui_.edtHide, ui_.edtKeyword})
-        field->clear();
+        ForgetText(*field);
     ui_.memoDscp->clear();
     // In a protected folder no item and no key stays in memory either.
     if (store_.isProtected())
