@@ -69,7 +69,11 @@ def scan(pid, secrets):
             for variant in variants:
                 patterns.append((secret, form, re.compile(re.escape(variant))))
     hits = {}
-    with open("/proc/%d/mem" % pid, "rb", buffering=0) as mem:
+    try:
+        mem = open("/proc/%d/mem" % pid, "rb", buffering=0)
+    except PermissionError as why:  # a ptrace scope that lets no one read it
+        raise e2e_session.Skip("the program's memory cannot be read here: %s" % why)
+    with mem:
         for start, end, name in readable_regions(pid):
             try:
                 mem.seek(start)
