@@ -10,7 +10,6 @@
 
 #include <QLineEdit>
 #include <algorithm>
-#include <sodium.h>
 
 ChangePasswordCommand::ChangePasswordCommand(Platform& platform, ItemStore& store, const QString& dataDir,
                                              QWidget* window)
@@ -24,14 +23,11 @@ ChangePasswordCommand::ChangePasswordCommand(Platform& platform, ItemStore& stor
 void ChangePasswordCommand::mnuChgPwClick()
 {
     platform_.modal.show(*frmChgPw);
-    std::string password = frmChgPw->NewEntryPassword();
+    const WipedString newPassword = frmChgPw->NewEntryPassword();
+    const std::string& password = newPassword.text;
     // The window keeps nothing typed once its answer is taken.
     for (QLineEdit* field : {frmChgPw->edtPw1, frmChgPw->edtPw2, frmChgPw->edtResult})
         ForgetText(*field);
-    struct Wiped {
-        std::string& text;
-        ~Wiped() { sodium_memzero(text.data(), text.size()); }
-    } wiped{password};
     if (password.empty())
         return;
     if (store_.isProtected()) {

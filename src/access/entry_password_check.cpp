@@ -10,7 +10,6 @@
 #include "storage/settings_file.h"
 
 #include <QFileInfo>
-#include <sodium.h>
 
 namespace {
 
@@ -43,16 +42,15 @@ void openProtected(const QString& dataDir, WayIn& way)
     OpenResult opened;
     bool openedTheFile = false; // not an earlier version in its place
     if (read.ok()) {
-        opened = ProtectedFile::open(read.bytes, way.password);
+        opened = ProtectedFile::open(read.bytes, way.password.text);
         openedTheFile = opened.status == OpenStatus::Opened;
     }
     // A file that is gone or damaged cannot tell a right password from a
     // wrong one: the newest sealed version can.
     if (!read.ok() || opened.status == OpenStatus::Damaged) {
-        OpenResult version = openNewestVersion(dataDir, way.password);
+        OpenResult version = openNewestVersion(dataDir, way.password.text);
         if (version.status == OpenStatus::Opened || version.status == OpenStatus::WrongPassword) {
-            sodium_memzero(version.bytes.data(), version.bytes.size());
-            version.bytes.clear();
+            Wipe(version.bytes);
             opened = std::move(version);
         } else if (!read.ok()) {
             way.refusal = "The protected info file \"" + name
@@ -63,10 +61,10 @@ void openProtected(const QString& dataDir, WayIn& way)
     switch (opened.status) {
     case OpenStatus::Opened:
         way.key = std::move(opened.key);
-        way.plainBytes = std::move(opened.bytes);
+        way.plainBytes = WipedString(std::move(opened.bytes));
         // The load after the login or unlock opens the file once, not twice.
         if (openedTheFile)
-            way.key->keepOpened(read.bytes, way.plainBytes);
+            way.key->keepOpened(read.bytes, way.plainBytes.text);
         return;
     case OpenStatus::WrongPassword:
         way.refusal = "Entry Password Incorrect!";
@@ -79,17 +77,14 @@ void openProtected(const QString& dataDir, WayIn& way)
 
 } // namespace
 
-WayIn::~WayIn()
-{
-    sodium_memzero(plainBytes.data(), plainBytes.size());
-    sodium_memzero(password.data(), password.size());
-}
-
 WayIn OpenWayIn(const QString& dataDir, const QString& typed)
 {
     WayIn way;
-    way.password = TrimmedText(fromUiText(typed));
-    if (way.password.empty()) {
+    {
+        WipedString asTyped{fromUiText(typed)};
+        way.password = WipedString(TrimmedText(asTyped.text));
+    }
+    if (way.password.text.empty()) {
         way.refusal = "Password cannot be blank!";
         return way;
     }
@@ -103,8 +98,10 @@ WayIn OpenWayIn(const QString& dataDir, const QString& typed)
         openProtected(dataDir, way);
         return way;
     }
-    const auto stored = ReadEntryPassword(dataDir);
-    if (!stored || *stored != way.password)
+    std::optional<std::string> stored = ReadEntryPassword(dataDir);
+    if (!stored || *stored != way.password.text)
         way.refusal = "Entry Password Incorrect!";
+    if (stored)
+        Wipe(*stored);
     return way;
 }

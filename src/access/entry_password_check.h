@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/wiped.h"
+
 #include <QString>
 #include <memory>
 #include <string>
@@ -15,12 +17,7 @@ struct WayIn {
     // empty when it does.
     std::string refusal;
     std::shared_ptr<ProtectionKey> key;
-    std::string plainBytes; // the protected file opened; wiped when this goes
-    std::string password;   // trimmed, as typed; wiped when this goes
-    WayIn() = default;
-    WayIn(const WayIn&) = delete;
-    WayIn& operator=(const WayIn&) = delete;
-    WayIn(WayIn&&) = default;
-    ~WayIn();
+    WipedString plainBytes; // the protected file opened
+    WipedString password;   // trimmed, as typed
 };
 WayIn OpenWayIn(const QString& dataDir, const QString& typed);

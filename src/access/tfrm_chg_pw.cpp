@@ -43,9 +43,10 @@ TfrmChgPw::TfrmChgPw(Platform& platform, QWidget* parent)
             [this] { guarded(platform_.messages, [this] { edtPw2KeyPress('\r'); }); });
 }
 
-std::string TfrmChgPw::NewEntryPassword() const
+WipedString TfrmChgPw::NewEntryPassword() const
 {
-    return TrimmedText(fromUiText(edtResult->text()));
+    const WipedString typed{fromUiText(edtResult->text())};
+    return WipedString(TrimmedText(typed.text));
 }
 
 void TfrmChgPw::showEvent(QShowEvent* event)
@@ -67,8 +68,9 @@ void TfrmChgPw::FormActivate()
 
 void TfrmChgPw::Button1Click()
 {
-    const std::string first = fromUiText(edtPw1->text());
-    if (const auto refusal = RefusalOfNewPassword(first, fromUiText(edtPw2->text()))) {
+    const WipedString first{fromUiText(edtPw1->text())};
+    const WipedString second{fromUiText(edtPw2->text())};
+    if (const auto refusal = RefusalOfNewPassword(first.text, second.text)) {
         platform_.messages.inform(*refusal);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "access/access_form.h"
 #include "platform/platform.h"
+#include "storage/wiped.h"
 
 #include <string>
 
@@ -26,7 +27,7 @@ public:
     QLineEdit* edtResult = nullptr;
 
     // The trimmed result; empty means that nothing is to change.
-    std::string NewEntryPassword() const;
+    WipedString NewEntryPassword() const;
 
     void FormActivate();
     void Button1Click();

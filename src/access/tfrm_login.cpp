@@ -58,7 +58,8 @@ void TfrmLogin::Button1Click()
         return;
     }
     if (way.key)
-        key_ = FinishInterruptedSwitch(dataDir_, way.plainBytes, way.password, std::move(way.key), platform_.messages);
+        key_ = FinishInterruptedSwitch(dataDir_, way.plainBytes.text, way.password.text, std::move(way.key),
+                                       platform_.messages);
     edtResult->setText(QStringLiteral("ok"));
     done(QDialog::Accepted);
 }

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <sodium.h>
 
 namespace {
 
@@ -61,13 +60,12 @@ bool TfrmProtect::ask(bool protect)
     edtPw->setFocus();
     platform_.modal.show(*this);
     ForgetText(*edtPw);
-    return !password_.empty();
+    return !password_.text.empty();
 }
 
 void TfrmProtect::forget()
 {
-    sodium_memzero(password_.data(), password_.size());
-    password_.clear();
+    Wipe(password_.text);
 }
 
 void TfrmProtect::Button1Click()
@@ -80,7 +78,7 @@ void TfrmProtect::Button1Click()
         platform_.messages.inform(way.refusal);
         return;
     }
-    password_ = way.password;
+    password_ = std::move(way.password);
     done(QDialog::Accepted);
 }
 

@@ -2,6 +2,7 @@
 
 #include "access/access_form.h"
 #include "platform/platform.h"
+#include "storage/wiped.h"
 
 #include <QString>
 #include <memory>
@@ -29,7 +30,7 @@ public:
     // the right entry password was given. Then password() holds it until
     // forget() or the next ask().
     bool ask(bool protect);
-    const std::string& password() const { return password_; }
+    const std::string& password() const { return password_.text; }
     void forget();
 
     void Button1Click();
@@ -38,5 +39,5 @@ public:
 private:
     Platform& platform_;
     QString dataDir_;
-    std::string password_;
+    WipedString password_;
 };

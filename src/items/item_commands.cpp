@@ -32,13 +32,8 @@ void ItemCommands::btnAddItemClick()
     frmAddItem->groupName = view_.selectedGroupName();
     const bool accepted = platform_.modal.show(*frmAddItem) == QDialog::Accepted;
     ItemFields fields;
-    if (accepted) {
-        fields.Title = fromUiText(frmAddItem->edtTitle->text());
-        fields.Login = fromUiText(frmAddItem->edtLogin->text());
-        fields.Password = fromUiText(frmAddItem->edtPw->text());
-        fields.URL = fromUiText(frmAddItem->edtURL->text());
-        fields.Dscp = frmAddItem->descriptionLines();
-    }
+    if (accepted)
+        fields = frmAddItem->typedFields();
     // Closed by OK, Cancel or a lock: the dialog keeps nothing typed.
     frmAddItem->forget();
     if (!accepted)

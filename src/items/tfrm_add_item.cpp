@@ -135,9 +135,9 @@ void TfrmAddItem::btnOKClick()
     const struct {
         const char* name;
         QWidget* field;
-    } typedFields[] = {{"Title", edtTitle}, {"Login Name", edtLogin}, {"Password", edtPw},
+    } namedFields[] = {{"Title", edtTitle}, {"Login Name", edtLogin}, {"Password", edtPw},
                        {"URL", edtURL},     {"Description", memoDscp}};
-    for (const auto& f : typedFields) {
+    for (const auto& f : namedFields) {
         const std::string refusal = f.field == memoDscp
             ? unheldMemoRefusal(f.name, *memoDscp)
             : typedLineRefusal(f.name, static_cast<QLineEdit*>(f.field)->text());
@@ -148,9 +148,8 @@ void TfrmAddItem::btnOKClick()
             return;
         }
     }
-    const Refusal refusal =
-        CheckItemFields(fromUiText(edtTitle->text()), fromUiText(edtLogin->text()), fromUiText(edtPw->text()),
-                        fromUiText(edtURL->text()), descriptionLines());
+    const ItemFields typed = typedFields();
+    const Refusal refusal = CheckItemFields(typed.Title, typed.Login, typed.Password, typed.URL, typed.Dscp);
     if (refusal != Refusal::None) {
         platform_.messages.beep();
         platform_.messages.inform(RefusalMessage(refusal));
@@ -211,6 +210,13 @@ void TfrmAddItem::forget()
 std::vector<std::string> TfrmAddItem::descriptionLines() const
 {
     return memoLines(*memoDscp);
+}
+
+ItemFields TfrmAddItem::typedFields() const
+{
+    // Each made in its place: a temporary moved in would leave its bytes.
+    return ItemFields{fromUiText(edtTitle->text()), fromUiText(edtLogin->text()), fromUiText(edtPw->text()),
+                      fromUiText(edtURL->text()), descriptionLines()};
 }
 
 void TfrmAddItem::requestClose()

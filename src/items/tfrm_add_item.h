@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "storage/item_store.h"
 
 #include <QDialog>
 #include <functional>
@@ -60,6 +61,8 @@ public:
 
     // The lines of the description, as the record stores them.
     std::vector<std::string> descriptionLines() const;
+    // What the fields hold, as the record stores it; wiped when it goes.
+    ItemFields typedFields() const;
 
     // Wipes and empties every field: nothing typed stays for a screen
     // reader or in memory once the caller has taken what it needs.

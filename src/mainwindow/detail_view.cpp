@@ -4,6 +4,7 @@
 #include "mainwindow/main_window_ui.h"
 #include "mainwindow/password_mask.h"
 #include "mainwindow/tree_model.h"
+#include "platform/forget_text.h"
 #include "platform/memo_text.h"
 #include "platform/secret_line_edit.h"
 #include "platform/text.h"
@@ -87,7 +88,7 @@ void DetailView::clearFields()
     for (QLabel* label : {ui_.lblLogin, ui_.lblPw, static_cast<QLabel*>(ui_.lblURL)})
         label->clear();
     for (QLineEdit* field : {ui_.edtLogin, static_cast<QLineEdit*>(ui_.edtPw), ui_.edtURL})
-        field->clear();
+        ForgetText(*field);
     ui_.memoDscp->clear();
 }
 
@@ -95,7 +96,7 @@ void DetailView::showNothing()
 {
     shown_ = QPersistentModelIndex();
     clearFields();
-    ui_.edtHide->clear();
+    ForgetText(*ui_.edtHide);
     setEnabledForSelection(false);
     updateCommandStates(QModelIndex());
 }
@@ -104,7 +105,7 @@ void DetailView::conceal()
 {
     shown_ = QPersistentModelIndex();
     clearFields();
-    ui_.edtHide->clear();
+    ForgetText(*ui_.edtHide);
     ui_.statusPanel->clear();
 }
 

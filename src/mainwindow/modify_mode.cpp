@@ -5,6 +5,7 @@
 #include "platform/secret_line_edit.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
+#include "storage/wiped.h"
 
 #include <QAction>
 #include <QApplication>
@@ -196,7 +197,7 @@ void ModifyMode::abandonEdit()
 ModifyMode::HeldEdit::~HeldEdit()
 {
     for (QString& field : fields)
-        field.fill(QChar(0));
+        Wipe(field);
 }
 
 std::unique_ptr<ModifyMode::HeldEdit> ModifyMode::holdEdit()

@@ -23,6 +23,7 @@
 #include "storage/folder_protection.h"
 #include "storage/item_store.h"
 #include "storage/preferences.h"
+#include "storage/wiped.h"
 #include "tools/export_command.h"
 #include "tools/import_command.h"
 #include "tools/keeper_export_command.h"
@@ -290,6 +291,7 @@ void TfrmMain::connectHandlers()
     windowLock_->locked = [this] {
         itemCommands_->frmAddItem->forget();
         ForgetText(*generatorAndHelp_->frmPwGen->edtPw);
+        Wipe(groupCommands_->OldNodeText); // the selected item's title
     };
     protectCommand_->mayOpen = [this, modify] { return !windowLock_->isLocked() && modify->finishEdit(); };
     protectCommand_->switched = [this] { showProtectionCommands(); };
@@ -558,6 +560,20 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 // ---- The tree -----------------------------------------------------------------
 
+namespace {
+
+// A node's text as stored; the widget text made on the way, an item's
+// title, is wiped.
+std::string storedNodeText(const TreeModel& model, const QModelIndex& node)
+{
+    QString text = model.text(node);
+    std::string stored = fromUiText(text);
+    Wipe(text);
+    return stored;
+}
+
+} // namespace
+
 bool TfrmMain::onCurrentAboutToChange(const QModelIndex& next)
 {
     if (buildingTree_)
@@ -566,7 +582,7 @@ bool TfrmMain::onCurrentAboutToChange(const QModelIndex& next)
         // The node that is still current is being deleted, and its record
         // with it: an edit in progress has nowhere to go.
         changingRan_ = true;
-        groupCommands_->OldNodeText = fromUiText(treeModel_->text(next));
+        groupCommands_->OldNodeText = storedNodeText(*treeModel_, next);
         modifyMode_->abandonEdit();
         return true;
     }
@@ -588,7 +604,7 @@ void TfrmMain::onCurrentChanged(const QModelIndex& current)
         return;
     }
     if (!changingRan_) {
-        groupCommands_->OldNodeText = fromUiText(treeModel_->text(current));
+        groupCommands_->OldNodeText = storedNodeText(*treeModel_, current);
         modifyMode_->abandonEdit();
     }
     changingRan_ = false;
@@ -621,7 +637,7 @@ void TfrmMain::treCntnChanging(const QModelIndex& node, bool& AllowChange)
         AllowChange = false;
         return;
     }
-    groupCommands_->OldNodeText = fromUiText(treeModel_->text(node));
+    groupCommands_->OldNodeText = storedNodeText(*treeModel_, node);
 }
 
 void TfrmMain::treCntnChange(const QModelIndex& node)

@@ -2,6 +2,7 @@
 
 #include "mainwindow/pictures.h"
 #include "platform/text.h"
+#include "storage/wiped.h"
 
 #include <algorithm>
 
@@ -156,8 +157,14 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return text(index);
+    case Qt::EditRole: {
+        QString shown = text(index);
+        if (isItem(index)) {
+            wipeTitlesLetGo();
+            shownTitles_.push_back(shown);
+        }
+        return shown;
+    }
     case Qt::DecorationRole:
         return pictureIcon(picture(imageIndex ? imageIndex(index) : isItem(index) ? 1 : 0));
     default:
@@ -184,6 +191,19 @@ void TreeModel::setConcealed(bool concealed)
     beginResetModel();
     concealed_ = concealed;
     endResetModel();
+    wipeTitlesLetGo();
+}
+
+void TreeModel::wipeTitlesLetGo() const
+{
+    std::vector<QString> held;
+    for (QString& title : shownTitles_) {
+        if (title.isDetached())
+            Wipe(title);
+        else
+            held.push_back(std::move(title));
+    }
+    shownTitles_ = std::move(held);
 }
 
 void TreeModel::storeAboutToReload()

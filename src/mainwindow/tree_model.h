@@ -74,6 +74,10 @@ private:
 
     // The group of the id an item node carries; -1 when it is gone.
     int groupRow(quintptr id) const;
+    // Qt frees the copies of a title it painted unwiped: each title handed
+    // out is kept here, and wiped once no view holds it any more.
+    void wipeTitlesLetGo() const;
+    mutable std::vector<QString> shownTitles_;
     void renumberGroups();
 
     ItemStore& store_;

@@ -11,7 +11,6 @@
 #include "platform/busy.h"
 #include "platform/guard.h"
 #include "platform/secret_line_edit.h"
-#include "platform/forget_text.h"
 #include "storage/folder_protection.h"
 #include "storage/item_store.h"
 #include "tools/search_box.h"

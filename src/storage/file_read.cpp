@@ -1,5 +1,7 @@
 #include "storage/file_read.h"
 
+#include "storage/wiped.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+FileReadResult::~FileReadResult()
+{
+    Wipe(bytes);
+}
 
 QString SystemErrorText(int error)
 {
@@ -74,7 +81,11 @@ FileReadResult ReadRegularFile(const QString& path, size_t maxBytes)
                 result.status = ReadStatus::TooLarge;
                 return result;
             }
-            result.bytes.resize(std::min(maxBytes + 1, got * 2 + 4096));
+            // Grown by hand: a string that grows leaves its old buffer unwiped.
+            std::string larger(std::min(maxBytes + 1, got * 2 + 4096), '\0');
+            std::memcpy(larger.data(), result.bytes.data(), got);
+            Wipe(result.bytes);
+            result.bytes = std::move(larger);
         }
         const ssize_t n = ::read(fd, result.bytes.data() + got, result.bytes.size() - got);
         if (n < 0) {
@@ -123,7 +134,7 @@ FileReadResult ReadRegularFile(const QString& path, size_t maxBytes)
         result.reason = file.errorString();
         return result;
     }
-    const QByteArray data = file.read(static_cast<qint64>(maxBytes) + 1);
+    QByteArray data = file.read(static_cast<qint64>(maxBytes) + 1);
     if (file.error() != QFileDevice::NoError) {
         result.reason = file.errorString();
         return result;
@@ -133,6 +144,7 @@ FileReadResult ReadRegularFile(const QString& path, size_t maxBytes)
         return result;
     }
     result.bytes = data.toStdString();
+    Wipe(data);
     result.status = ReadStatus::Read;
     return result;
 }

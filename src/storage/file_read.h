@@ -13,11 +13,18 @@ enum class ReadStatus {
     Failed,
 };
 
+// The bytes are wiped when they go: the files read are an info file, whose
+// scrambled bytes hold every password, a settings file or an earlier version.
 struct FileReadResult {
     ReadStatus status = ReadStatus::Failed;
     std::string bytes;
     QString reason; // the system's description of a failure
     bool ok() const { return status == ReadStatus::Read; }
+
+    FileReadResult() = default;
+    FileReadResult(FileReadResult&&) = default;
+    FileReadResult& operator=(FileReadResult&&) = default;
+    ~FileReadResult();
 };
 
 // Reads a regular file whole, at most `maxBytes` of it. Opening never waits:

@@ -8,27 +8,14 @@
 #include "storage/keep_aside.h"
 #include "storage/protected_file.h"
 #include "storage/settings_file.h"
+#include "storage/wiped.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sodium.h>
 #include <vector>
 
 namespace {
-
-// Plain bytes of every item: wiped before they are freed.
-struct WipedString {
-    std::string text;
-    ~WipedString() { sodium_memzero(text.data(), text.size()); }
-};
-
-// A file read whose bytes (a plain file's are only scrambled) are wiped
-// before they are freed.
-struct WipedRead : FileReadResult {
-    explicit WipedRead(FileReadResult read) : FileReadResult(std::move(read)) {}
-    ~WipedRead() { sodium_memzero(bytes.data(), bytes.size()); }
-};
 
 std::string quotedNames(const std::vector<QString>& names)
 {
@@ -66,7 +53,7 @@ Recoded recodeCopies(const QString& dir, const ProtectionKey* openWith, const Pr
                 done.untouched.push_back(copy.fileName);
             continue;
         }
-        WipedRead read{ReadRegularFile(copy.path, InfoFile::MaxFileBytes + 4096)};
+        const FileReadResult read = ReadRegularFile(copy.path, InfoFile::MaxFileBytes + 4096);
         if (!read.ok()) {
             done.failed.push_back(copy.fileName);
             continue;
@@ -80,7 +67,7 @@ Recoded recodeCopies(const QString& dir, const ProtectionKey* openWith, const Pr
         if (wasSealed && sealWith && ProtectedFile::open(read.bytes, *sealWith, plain.text) == OpenStatus::Opened)
             continue;
         if (auto opened = InfoBytesOf(read.bytes, openWith, nullptr))
-            plain.text = std::move(*opened);
+            plain = WipedString(std::move(*opened));
         else {
             done.failed.push_back(copy.fileName);
             continue;
@@ -88,8 +75,8 @@ Recoded recodeCopies(const QString& dir, const ProtectionKey* openWith, const Pr
         WriteOptions options;
         options.ownerOnly = true;
         options.refuseSpecialTarget = true;
-        const std::string bytes = sealWith ? ProtectedFile::seal(plain.text, *sealWith) : plain.text;
-        if (WriteFileAtomically(copy.path, bytes, options).ok())
+        const WipedString bytes{sealWith ? ProtectedFile::seal(plain.text, *sealWith) : std::string(plain.text)};
+        if (WriteFileAtomically(copy.path, bytes.text, options).ok())
             ++done.count;
         else
             done.failed.push_back(copy.fileName);
@@ -117,14 +104,14 @@ std::string describeRecoded(const Recoded& done, bool sealing)
 // kept aside instead. False with the reason when neither could be done.
 bool retire(const QString& path, const std::string& expected, const ProtectionKey* key, std::string& note)
 {
-    const WipedRead read{ReadRegularFile(path, InfoFile::MaxFileBytes + 4096)};
+    const FileReadResult read = ReadRegularFile(path, InfoFile::MaxFileBytes + 4096);
     if (read.status == ReadStatus::Missing)
         return true;
     bool same = false;
     if (read.ok()) {
         WipedString plain;
         if (auto opened = InfoBytesOf(read.bytes, key, nullptr))
-            plain.text = std::move(*opened);
+            plain = WipedString(std::move(*opened));
         same = plain.text == expected;
     }
     if (same) {

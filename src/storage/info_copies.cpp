@@ -2,6 +2,7 @@
 
 #include "storage/file_read.h"
 #include "storage/version_history.h"
+#include "storage/wiped.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -237,7 +238,7 @@ ReadCopy ReadInfoCopy(const QString& path, const ProtectionKey* key)
         return copy;
     }
     std::string problem;
-    const std::optional<std::string> bytes = InfoBytesOf(read.bytes, key, &problem);
+    std::optional<std::string> bytes = InfoBytesOf(read.bytes, key, &problem);
     if (!bytes) {
         copy.status = InfoReadStatus::OpenFailed;
         copy.problems.push_back(problem);
@@ -245,5 +246,6 @@ ReadCopy ReadInfoCopy(const QString& path, const ProtectionKey* key)
     }
     CollectingSink sink(copy.problems);
     copy.status = ParseInfoFile(*bytes, *copy.tables, sink);
+    Wipe(*bytes);
     return copy;
 }

@@ -9,6 +9,7 @@
 #include "storage/scrambler_append.h"
 #include "storage/unfinished_rewrite.h"
 #include "storage/version_history.h"
+#include "storage/wiped.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <sodium.h>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -128,7 +128,11 @@ void appendScrambledLine(std::string& out, std::string_view key, std::string_vie
 InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, MessageSink& sink)
 {
     LineReader reader(bytes);
-    std::string line;
+    // Room for the longest line at once: a buffer that grows leaves the
+    // lines it held, passwords among them, unwiped.
+    WipedString wipedLine;
+    std::string& line = wipedLine.text;
+    line.reserve(bytes.size());
     reader.next(line);
     if (!EqualsIgnoringAsciiCase(line, "cofferly info file")) {
         sink.inform("InfoFile damaged while checking");
@@ -202,7 +206,7 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
                     description.clear();
                     readOrThrow(reader, line);
                     while (!EqualsIgnoringAsciiCase(line, "</dscp>")) {
-                        description.push_back(std::move(line));
+                        description.push_back(line); // a copy: the line keeps its room
                         readOrThrow(reader, line);
                     }
                     record.Dscp.assign(std::make_move_iterator(description.begin()),
@@ -230,6 +234,8 @@ InfoReadStatus ParseInfoFile(std::string_view bytes, ItemTables& tables, Message
                     record.Group = groupName;
                     tables.Details[++tables.DetailCount] = std::move(record);
                 }
+                for (std::string& left : description)
+                    Wipe(left);
                 readOrThrow(reader, line);
             }
         } catch (const EndOfFile&) {
@@ -259,19 +265,33 @@ std::string FormatInfoFile(const ItemTables& tables)
             }
         }
     }
+    // Both buffers are as large as they will need at once: one that grows
+    // leaves its old bytes, and every password among them, unwiped. A
+    // scrambled byte takes two bytes at most.
     size_t estimate = 64;
+    size_t longestValue = 0;
+    auto count = [&](const std::string& value, size_t overhead) {
+        estimate += 2 * value.size() + overhead;
+        longestValue = std::max(longestValue, value.size());
+    };
+    for (int g = 0; g < tables.GroupCount; ++g)
+        count(tables.Groups[g], 32);
     for (int i = 1; i <= tables.DetailCount; ++i) {
         const TDetail& d = tables.Details[i];
-        estimate += 96 + d.Title.size() + d.Login.size() + d.Password.size() + d.URL.size();
+        for (const std::string* field : {&d.Title, &d.Login, &d.Password, &d.URL})
+            count(*field, 32);
+        estimate += 32;
         for (const auto& l : d.Dscp)
-            estimate += l.size() + 4;
+            count(l, 4);
     }
 
     std::string out;
-    out.reserve(estimate + estimate / 8);
+    out.reserve(estimate);
     appendScrambledLine(out, key, kHeader);
     appendScrambledLine(out, key, kVersion);
-    std::string line;
+    WipedString wipedLine;
+    std::string& line = wipedLine.text;
+    line.reserve(longestValue + 16);
     auto tagLine = [&](const char* tag, const std::string& value) -> const std::string& {
         line.assign(tag);
         line += value;
@@ -429,8 +449,7 @@ InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
         return InfoReadStatus::OpenFailed;
     }
     const InfoReadStatus status = ParseInfoFile(*bytes, tables, sink);
-    if (key_)
-        sodium_memzero(bytes->data(), bytes->size());
+    Wipe(*bytes);
     damaged_ = status != InfoReadStatus::Complete;
     unreadable_ = false;
     remember(read.bytes);
@@ -470,8 +489,7 @@ InfoReadStatus InfoFile::readChanged(ItemTables& tables, MessageSink& sink)
     if (!bytes)
         return InfoReadStatus::OpenFailed;
     const InfoReadStatus status = ParseInfoFile(*bytes, tables, sink);
-    if (key_)
-        sodium_memzero(bytes->data(), bytes->size());
+    Wipe(*bytes);
     // Anything short of the whole file is kept aside by the next save, as before.
     if (status == InfoReadStatus::Complete) {
         damaged_ = false;
@@ -523,13 +541,11 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
         keptNote += fileName(*kept) + "\"";
     }
 
-    std::string bytes = FormatInfoFile(tables);
-    if (key_) {
-        std::string plain = std::move(bytes);
-        bytes = ProtectedFile::seal(plain, *key_);
-        // Freed memory keeps its bytes: the plain text of every item goes now.
-        sodium_memzero(plain.data(), plain.size());
-    }
+    // Wiped when the save is over, even a plain file's: its bytes are only scrambled.
+    WipedString written{FormatInfoFile(tables)};
+    if (key_)
+        written = WipedString(ProtectedFile::seal(written.text, *key_));
+    const std::string& bytes = written.text;
     WriteOptions options;
     options.inPlaceFallback = true;
     // Kept or not, the save goes on: the history is a help, never a hurdle.

@@ -2,8 +2,6 @@
 
 #include "storage/tables_diff.h"
 
-#include <sodium.h>
-
 namespace {
 
 int groupIndex(const ItemTables& tables, const std::string& name)
@@ -162,19 +160,6 @@ ReplayOutcome deleteGroup(ItemTables& tables, const ItemChange& change)
     return outcome;
 }
 
-void wipe(std::string& text)
-{
-    sodium_memzero(text.data(), text.size());
-}
-
-void wipe(TDetail& d)
-{
-    for (std::string* field : {&d.Title, &d.Login, &d.Password, &d.URL})
-        wipe(*field);
-    for (std::string& line : d.Dscp)
-        wipe(line);
-}
-
 } // namespace
 
 ReplayOutcome ReplayChange(ItemTables& tables, const ItemChange& change)
@@ -251,10 +236,4 @@ std::vector<ItemChange> ChangesBetween(const ItemTables& before, const ItemTable
     // Groups go once their items have.
     changes.insert(changes.end(), groupsGone.begin(), groupsGone.end());
     return changes;
-}
-
-void WipeChange(ItemChange& change)
-{
-    wipe(change.before);
-    wipe(change.after);
 }

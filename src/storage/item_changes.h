@@ -39,6 +39,3 @@ ReplayOutcome ReplayChange(ItemTables& tables, const ItemChange& change);
 // version taken in is made on another version of the data as the changes
 // it stands for, not as a replacement of everything.
 std::vector<ItemChange> ChangesBetween(const ItemTables& before, const ItemTables& after);
-
-// Wipes the secrets a change holds (its items' fields).
-void WipeChange(ItemChange& change);

@@ -3,10 +3,18 @@
 #include "storage/file_read.h"
 #include "storage/folder_protection.h"
 #include "storage/tables_diff.h"
+#include "storage/wiped.h"
 
 #include <QFileInfo>
 #include <algorithm>
-#include <sodium.h>
+
+ItemFields::~ItemFields()
+{
+    for (std::string* field : {&Title, &Login, &Password, &URL})
+        Wipe(*field);
+    for (std::string& line : Dscp)
+        Wipe(line);
+}
 
 ItemStore::ItemStore(const QString& infoFilePath, VersionHistory::Clock clock)
     : tables_(std::make_unique<ItemTables>())
@@ -220,16 +228,7 @@ bool ItemStore::refusedWhileForgotten(MessageSink& sink)
 void ItemStore::forget()
 {
     observer_->storeAboutToReload();
-    // Overwritten, not only freed: freed memory keeps its bytes.
-    auto wipe = [](std::string& text) { sodium_memzero(text.data(), text.size()); };
-    for (int k = 1; k <= tables_->DetailCount; ++k) {
-        TDetail& d = tables_->Details[k];
-        for (std::string* field : {&d.Title, &d.Login, &d.Password, &d.URL})
-            wipe(*field);
-        for (std::string& line : d.Dscp)
-            wipe(line);
-    }
-    tables_->clear();
+    tables_->clear(); // wipes: freed memory keeps its bytes
     dropSavedChanges();
     ++generation_;
     forgotten_ = true;
@@ -341,6 +340,9 @@ StoreOutcome ItemStore::commitItem(int k, std::string login, std::string passwor
     record.URL = std::move(url);
     record.Dscp = std::move(description);
     change.after = record;
+    // What the moves left behind in the arguments' own buffers.
+    for (std::string* moved : {&login, &password, &url})
+        Wipe(*moved);
     tellItemChanged(k);
     return saveChange(k, std::move(change), sink);
 }
@@ -356,6 +358,7 @@ StoreOutcome ItemStore::setTitle(int k, std::string title, MessageSink& sink)
     ItemChange change = changeOf(ItemChange::Verb::ChangeItem);
     change.before = record;
     record.Title = std::move(title);
+    Wipe(title);
     change.after = record;
     tellItemChanged(k);
     return saveChange(k, std::move(change), sink);
@@ -474,16 +477,12 @@ void ItemStore::rememberWrite()
     written_.push_back({file_.contentHash(), savedTotal_, takenInCount_});
     while (written_.size() > kWritesKept)
         written_.pop_front();
-    while (saved_.size() > kChangesKept) {
-        WipeChange(saved_.front().change);
+    while (saved_.size() > kChangesKept)
         saved_.pop_front();
-    }
 }
 
 void ItemStore::dropSavedChanges()
 {
-    for (SavedChange& saved : saved_)
-        WipeChange(saved.change);
     saved_.clear();
     written_.clear();
 }

@@ -14,13 +14,18 @@
 #include <string>
 #include <vector>
 
-// The fields of an item that a person types.
+// The fields of an item that a person types; wiped when they go.
 struct ItemFields {
     std::string Title;
     std::string Login;
     std::string Password;
     std::string URL;
     std::vector<std::string> Dscp;
+
+    ItemFields() = default;
+    ItemFields(ItemFields&&) = default;
+    ItemFields& operator=(ItemFields&&) = default;
+    ~ItemFields();
 };
 
 // What a verb of the store did: refused (and why), or changed the data and

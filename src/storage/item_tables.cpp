@@ -1,12 +1,29 @@
 #include "storage/item_tables.h"
 
+#include "storage/wiped.h"
+
 #include <algorithm>
 #include <utility>
 
+TDetail::~TDetail()
+{
+    Wipe(*this);
+}
+
+void Wipe(TDetail& record)
+{
+    for (std::string* field : {&record.Title, &record.Login, &record.Password, &record.URL, &record.Group})
+        Wipe(*field);
+    for (std::string& line : record.Dscp)
+        Wipe(line);
+    record.Dscp.clear();
+    record.NodeCode = -1;
+}
+
 void ItemTables::clear()
 {
-    for (int i = 1; i <= DetailCount; ++i)
-        Details[i] = TDetail();
+    for (TDetail& record : Details)
+        Wipe(record);
     for (int g = 0; g < GroupCount; ++g)
         Groups[g].clear();
     DetailCount = 0;
@@ -67,7 +84,7 @@ void RemoveDetail(ItemTables& tables, int k, int groupPosition, int childPositio
     }
     for (int i = k; i < tables.DetailCount; ++i)
         tables.Details[i] = std::move(tables.Details[i + 1]);
-    tables.Details[tables.DetailCount] = TDetail();
+    Wipe(tables.Details[tables.DetailCount]);
     --tables.DetailCount;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// One stored item.
+// One stored item. Every copy is wiped when it goes (see wiped.h).
 struct TDetail {
     std::string Title;
     std::string Login;
@@ -14,7 +14,17 @@ struct TDetail {
     std::string Group;
     std::vector<std::string> Dscp;
     int32_t NodeCode = -1;
+
+    TDetail() = default;
+    TDetail(const TDetail&) = default;
+    TDetail(TDetail&&) = default;
+    TDetail& operator=(const TDetail&) = default;
+    TDetail& operator=(TDetail&&) = default;
+    ~TDetail();
 };
+
+// Overwrites every field, the description's lines too, and empties them.
+void Wipe(TDetail& record);
 
 constexpr int MaxDetails = 2500;
 constexpr int MaxGroups = 500;
@@ -39,6 +49,8 @@ struct ItemTables {
     std::array<std::string, MaxGroups> Groups;
     int GroupCount = 0;
 
+    // Empties both tables, wiping every record place: a removed record
+    // leaves its bytes in the place it moved from.
     void clear();
 };
 

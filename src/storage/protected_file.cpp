@@ -72,23 +72,20 @@ bool ProtectionAvailable()
 ProtectionKey::~ProtectionKey()
 {
     sodium_free(keys_); // wipes before it frees
-    sodium_memzero(openedPlain_.data(), openedPlain_.size());
 }
 
 void ProtectionKey::keepOpened(const std::string& file, const std::string& plain) const
 {
-    sodium_memzero(openedPlain_.data(), openedPlain_.size());
     openedFile_ = file;
-    openedPlain_ = plain;
+    openedPlain_ = WipedString(std::string(plain));
 }
 
 std::optional<std::string> ProtectionKey::takeOpened(const std::string& file) const
 {
     std::optional<std::string> plain;
     if (!openedFile_.empty() && openedFile_ == file)
-        plain = std::move(openedPlain_); // the buffer moves: nothing left behind to wipe
-    sodium_memzero(openedPlain_.data(), openedPlain_.size());
-    openedPlain_.clear();
+        plain = std::move(openedPlain_.text); // the buffer moves: the caller wipes it
+    Wipe(openedPlain_.text);
     openedFile_.clear();
     return plain;
 }
@@ -247,12 +244,16 @@ OpenStatus ProtectedFile::decrypt(const std::string& file, std::size_t checkAt, 
                                                    bytesOf(file), kHeaderBytes, bytesOf(file, nonceAt),
                                                    key.keys_)
         != 0) {
-        sodium_memzero(plain.data(), plain.size());
-        plain.clear();
+        Wipe(plain);
         return OpenStatus::Damaged;
     }
     plain.resize(std::size_t(plainSize));
     return OpenStatus::Opened;
+}
+
+OpenResult::~OpenResult()
+{
+    Wipe(bytes);
 }
 
 OpenResult ProtectedFile::open(const std::string& file, const std::string& password)

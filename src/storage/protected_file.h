@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/wiped.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,7 +73,7 @@ private:
     unsigned char salt_[16] = {};
     unsigned char* keys_ = nullptr; // data key, then check key: locked memory
     mutable std::string openedFile_;
-    mutable std::string openedPlain_;
+    mutable WipedString openedPlain_;
 };
 
 enum class OpenStatus {
@@ -86,8 +88,13 @@ enum class OpenStatus {
 
 struct OpenResult {
     OpenStatus status = OpenStatus::Damaged;
-    std::string bytes;                  // the plain bytes, when opened
+    std::string bytes;                  // the plain bytes, when opened; wiped when this goes
     std::unique_ptr<ProtectionKey> key; // the key that opened it, for the next save
+
+    OpenResult() = default;
+    OpenResult(OpenResult&&) = default;
+    OpenResult& operator=(OpenResult&&) = default;
+    ~OpenResult();
 };
 
 class ProtectedFile {

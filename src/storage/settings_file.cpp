@@ -4,6 +4,7 @@
 #include "storage/file_read.h"
 #include "storage/ini_file.h"
 #include "storage/scrambler.h"
+#include "storage/wiped.h"
 
 #include <QFileInfo>
 
@@ -64,7 +65,8 @@ bool storeScrambledPassword(const std::optional<std::string>& scrambledPassword,
         }
         WriteOptions options;
         options.inPlaceFallback = true;
-        const WriteResult result = WriteFileAtomically(path, document->bytes(), options);
+        const WipedString bytes{document->bytes()}; // the scrambled password
+        const WriteResult result = WriteFileAtomically(path, bytes.text, options);
         if (result.ok())
             return true;
         sink.error("Unable to write to " + QDir::toNativeSeparators(path).toStdString() + ": "

@@ -2,6 +2,7 @@
 
 #include "storage/file_read.h"
 #include "storage/keep_aside.h"
+#include "storage/wiped.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,13 +111,13 @@ WriteResult RewriteInPlaceKeepingACopy(const QString& path, const std::string& b
     if (!makeFolder(&reason))
         return {WriteStatus::OpenFailed, refusal.arg(QString::fromStdString(quoted(UnfinishedRewritesFolder()))) + reason};
     const QString copy = copyPathFor(st);
-    std::string content = kMagic;
-    content += QFile::encodeName(canonical(path)).toStdString();
-    content += '\n';
-    content += bytes;
+    const std::string header = kMagic + QFile::encodeName(canonical(path)).toStdString() + '\n';
+    WipedString content;
+    content.text.reserve(header.size() + bytes.size());
+    content.text.append(header).append(bytes);
     WriteOptions options;
     options.ownerOnly = true;
-    const WriteResult kept = WriteFileAtomically(copy, content, options);
+    const WriteResult kept = WriteFileAtomically(copy, content.text, options);
     if (!kept.ok())
         return {WriteStatus::OpenFailed, refusal.arg(QString::fromStdString(quoted(UnfinishedRewritesFolder()))) + kept.reason};
     WriteResult written = writeInPlace(path, bytes);
@@ -169,7 +170,7 @@ void FinishUnfinishedRewrite(const QString& path, MessageSink& sink)
         return;
     }
     if (now.bytes.size() != whole.size()) {
-        const WriteResult finished = writeInPlace(path, std::string(whole));
+        const WriteResult finished = writeInPlace(path, WipedString(std::string(whole)).text);
         if (!finished.ok()) {
             sink.error("The last save of " + name + " was cut short, and it could not be finished: "
                        + finished.reason.toStdString() + " The whole save is kept in " + quoted(copy) + ".");

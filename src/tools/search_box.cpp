@@ -1,5 +1,6 @@
 #include "tools/search_box.h"
 
+#include "platform/forget_text.h"
 #include "platform/text.h"
 #include "storage/item_store.h"
 #include "tools/search_hits.h"
@@ -123,7 +124,7 @@ SearchBox::Held SearchBox::conceal()
 {
     Held held = hold();
     clearHits();
-    controls_.edtKeyword->clear();
+    ForgetText(*controls_.edtKeyword);
     return held;
 }
 

@@ -31,12 +31,12 @@ TEST_F(ChangePasswordWindow, ChecksThePasswordsInOrderAndHandsBackTheFirstAsType
             EXPECT_TRUE(window.isVisible());
             EXPECT_EQ(window.edtPw1->text(), c.first);
             EXPECT_EQ(window.edtPw2->text(), c.second);
-            EXPECT_EQ(window.NewEntryPassword(), "");
+            EXPECT_EQ(window.NewEntryPassword().text, "");
         } else {
             EXPECT_TRUE(fake.messages.all.empty());
             EXPECT_FALSE(window.isVisible());
             EXPECT_EQ(window.edtResult->text(), c.first);
-            EXPECT_EQ(window.NewEntryPassword(), c.stored);
+            EXPECT_EQ(window.NewEntryPassword().text, c.stored);
         }
         window.hide();
     }
@@ -48,13 +48,13 @@ TEST_F(ChangePasswordWindow, EveryOpeningStartsEmptyInTheFirstField)
     window.edtPw1->setText("abc");
     window.edtPw2->setText("abc");
     window.Button1Click();
-    ASSERT_EQ(window.NewEntryPassword(), "abc");
+    ASSERT_EQ(window.NewEntryPassword().text, "abc");
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(window.edtPw1->text(), QString());
     EXPECT_EQ(window.edtPw2->text(), QString());
-    EXPECT_EQ(window.NewEntryPassword(), "");
+    EXPECT_EQ(window.NewEntryPassword().text, "");
     EXPECT_EQ(QApplication::focusWidget(), window.edtPw1);
 }
 
@@ -83,7 +83,7 @@ TEST_F(ChangePasswordWindow, CancelAndTheCloseBoxHandBackNothing)
         else
             window.Button2->click();
         EXPECT_FALSE(window.isVisible());
-        EXPECT_EQ(window.NewEntryPassword(), "");
+        EXPECT_EQ(window.NewEntryPassword().text, "");
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(ChangePasswordWindow, EnterInTheFirstFieldMovesOnAndInTheSecondSubmits)
     QTest::keyClicks(window.edtPw2, "new1");
     QTest::keyClick(window.edtPw2, Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.NewEntryPassword(), "new1");
+    EXPECT_EQ(window.NewEntryPassword().text, "new1");
 }
 
 TEST_F(ChangePasswordWindow, LooksAsDescribed)

@@ -53,7 +53,7 @@ TEST_F(CodePagePassword, TheAccessWindowsRefuseIt)
     change.edtPw2->setText(kUnheld);
     change.Button1->click();
     EXPECT_TRUE(refusedNamingTheField(fake.messages));
-    EXPECT_TRUE(change.NewEntryPassword().empty());
+    EXPECT_TRUE(change.NewEntryPassword().text.empty());
 
     // The code page's own characters pass.
     fake.messages.clear();
@@ -61,7 +61,7 @@ TEST_F(CodePagePassword, TheAccessWindowsRefuseIt)
     change.edtPw2->setText(QStringLiteral("Pässwörd"));
     change.Button1->click();
     EXPECT_TRUE(fake.messages.all.empty());
-    EXPECT_EQ(change.NewEntryPassword(), "P\xE4ssw\xF6rd");
+    EXPECT_EQ(change.NewEntryPassword().text, "P\xE4ssw\xF6rd");
 }
 
 } // namespace

@@ -86,7 +86,11 @@ def _start_xvfb():
     of the ones other servers pick first. -displayfd tells when it is ready.
     """
     first = 100 + os.getpid() % 400
-    for number in list(range(first, 500)) + list(range(100, first)):
+    numbers = list(range(first, 500)) + list(range(100, first))
+    # QUILLOCK_E2E_DISPLAYS="63,64": only these, on a machine whose displays are shared out.
+    if os.environ.get("QUILLOCK_E2E_DISPLAYS"):
+        numbers = [int(n) for n in os.environ["QUILLOCK_E2E_DISPLAYS"].split(",")]
+    for number in numbers:
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
