@@ -9,6 +9,7 @@
 #include "mainwindow/tree_hooks.h"
 #include "mainwindow/tree_model.h"
 #include "platform/busy.h"
+#include "platform/forget_text.h"
 #include "platform/guard.h"
 #include "platform/secret_line_edit.h"
 #include "storage/folder_protection.h"
