@@ -6,8 +6,15 @@
 // (this program started again to show one window and quit), because a
 // process keeps what an earlier window made: the peak resident memory of
 // each, its resident memory once the window has been idle a second, and
-// the main window's as ratios of the bare window's.
+// each window's as ratios of a bare QWidget window's. Two of ours: the main
+// window on the test doubles, and the program's own start (the platform the
+// program runs on, the folder's lock and show-request channel, then the
+// main window). All three are this same program, so the libraries mapped
+// are the same; `make bench` prints the figures once more at the end.
+#include "access/one_copy.h"
 #include "mainwindow/tfrm_main.h"
+#include "platform/qt_platform.h"
+#include "platform/show_request.h"
 
 #include "../tests/support/fake_platform.h"
 #include "sample_tables.h"
@@ -109,26 +116,61 @@ QByteArray statusKilobytes(const char* name)
     return {};
 }
 
+// The figures of the last memory run, for the summary at the end.
+struct MemoryFigures {
+    Megabytes bare, main, program;
+} lastMemory;
+
 void BM_ResidentMemoryAtShownWindow(benchmark::State& state)
 {
-    Megabytes bare;
-    Megabytes main;
+    MemoryFigures m;
     for (auto _ : state) {
-        bare = megabytesShowingOnce("bare");
-        main = megabytesShowingOnce("main");
-        if (bare.peak == 0 || main.peak == 0 || bare.atRest == 0 || main.atRest == 0) {
-            state.SkipWithError("a window could not be shown in a process of its own");
-            return;
+        m.bare = megabytesShowingOnce("bare");
+        m.main = megabytesShowingOnce("main");
+        m.program = megabytesShowingOnce("program");
+        for (const Megabytes& figure : {m.bare, m.main, m.program}) {
+            if (figure.peak == 0 || figure.atRest == 0) {
+                state.SkipWithError("a window could not be shown in a process of its own");
+                return;
+            }
         }
     }
-    state.counters["bare_MB"] = bare.peak;
-    state.counters["main_MB"] = main.peak;
-    state.counters["main_vs_bare"] = main.peak / bare.peak;
-    state.counters["bare_rest_MB"] = bare.atRest;
-    state.counters["main_rest_MB"] = main.atRest;
-    state.counters["rest_main_vs_bare"] = main.atRest / bare.atRest;
+    lastMemory = m;
+    state.counters["bare_MB"] = m.bare.peak;
+    state.counters["main_MB"] = m.main.peak;
+    state.counters["main_vs_bare"] = m.main.peak / m.bare.peak;
+    state.counters["bare_rest_MB"] = m.bare.atRest;
+    state.counters["main_rest_MB"] = m.main.atRest;
+    state.counters["rest_main_vs_bare"] = m.main.atRest / m.bare.atRest;
+    state.counters["program_rest_MB"] = m.program.atRest;
+    state.counters["rest_program_vs_bare"] = m.program.atRest / m.bare.atRest;
 }
 BENCHMARK(BM_ResidentMemoryAtShownWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void printMemorySummary()
+{
+    const MemoryFigures& m = lastMemory;
+    if (m.bare.atRest == 0)
+        return;
+    std::printf("\nResident memory at rest, a window shown (aim: ours within 1.25x the bare window):\n");
+    std::printf("  bare QWidget window                      %7.1f MB\n", m.bare.atRest);
+    std::printf("  main window, 2500 items, test doubles    %7.1f MB   ratio %5.2f\n", m.main.atRest,
+                m.main.atRest / m.bare.atRest);
+    std::printf("  the program's start, 2500 items          %7.1f MB   ratio %5.2f\n", m.program.atRest,
+                m.program.atRest / m.bare.atRest);
+}
+
+// The program's own start on the sample folder, past the entry password:
+// the platform it runs on, the folder's lock and channel, the main window.
+struct ProgramStart {
+    QTemporaryDir dir;
+    bool written = WriteSampleInfoFile(dir.path())
+                && QFile::copy(QStringLiteral(QUILLOCK_TRAY_ICON_FILE), dir.filePath(QStringLiteral("cofrIcon.ico")));
+    QtPlatform platform{privateTemporaryFolderTemplate(dir.path())};
+    OneCopyPerFolder oneCopy{dir.path()};
+    bool ours = oneCopy.claim() == OneCopyPerFolder::Claim::Ours;
+    std::unique_ptr<TfrmMain> make() { return std::make_unique<TfrmMain>(platform.platform, dir.path()); }
+};
 
 // The child's side: show one window until it is on screen, then quit.
 int showOnce(const char* which)
@@ -140,12 +182,19 @@ int showOnce(const char* which)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     std::unique_ptr<SampleMainWindow> sample;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<ProgramStart> program;
+    std::unique_ptr<QWidget> window;
     if (std::strcmp(which, "main") == 0) {
         sample = std::make_unique<SampleMainWindow>();
         window = sample->make();
+    } else if (std::strcmp(which, "program") == 0) {
+        program = std::make_unique<ProgramStart>();
+        if (!program->written || !program->ours)
+            return 1;
+        window = program->make();
     } else {
-        window = makeBareWindow();
+        window = std::make_unique<QWidget>();
+        window->resize(598, 481);
     }
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
@@ -165,5 +214,7 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], kShowOnce, std::strlen(kShowOnce)) == 0)
             return showOnce(argv[i] + std::strlen(kShowOnce));
     }
-    return RunWindowBenchmarks(argc, argv);
+    const int result = RunWindowBenchmarks(argc, argv);
+    printMemorySummary();
+    return result;
 }

@@ -13,7 +13,7 @@
 
 ChangePasswordCommand::ChangePasswordCommand(Platform& platform, ItemStore& store, const QString& dataDir,
                                              QWidget* window)
-    : frmChgPw(new TfrmChgPw(platform, window))
+    : frmChgPw([&platform, window] { return new TfrmChgPw(platform, window); })
     , platform_(platform)
     , store_(store)
     , dataDir_(dataDir)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/made_on_first_use.h"
+
 #include "platform/platform.h"
 
 #include <QString>
@@ -11,13 +13,13 @@ class TfrmChgPw;
 // File, "Change Entry Password".
 class ChangePasswordCommand {
 public:
-    // The change-password window is made here, once, as a child of `window`.
+    // The change-password window is a child of `window`, made when first shown.
     // In a protected folder the new password seals the store's file anew.
     ChangePasswordCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window);
 
     void mnuChgPwClick();
 
-    TfrmChgPw* const frmChgPw;
+    MadeOnFirstUse<TfrmChgPw> frmChgPw;
 
 private:
     Platform& platform_;

@@ -7,7 +7,7 @@
 #include "storage/protected_file.h"
 
 ProtectCommand::ProtectCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window)
-    : frmProtect(new TfrmProtect(platform, dataDir, window))
+    : frmProtect([&platform, dataDir, window] { return new TfrmProtect(platform, dataDir, window); })
     , platform_(platform)
     , store_(store)
     , dataDir_(dataDir)

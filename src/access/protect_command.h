@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/made_on_first_use.h"
+
 #include "platform/platform.h"
 
 #include <QString>
@@ -13,13 +15,13 @@ class TfrmProtect;
 // folder's files to protection with the entry password, or back.
 class ProtectCommand {
 public:
-    // The window is made here, once, as a child of `window`.
+    // The window is a child of `window`, made when first shown.
     ProtectCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window);
 
     void mnuProtectClick();
     void mnuUnprotectClick();
 
-    TfrmProtect* const frmProtect;
+    MadeOnFirstUse<TfrmProtect> frmProtect;
     // Asked before the window opens: false keeps it shut.
     std::function<bool()> mayOpen;
     // After a switch: the menus offer the other direction.

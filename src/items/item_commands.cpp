@@ -14,7 +14,7 @@ const char kDeleteQuestion[] = "Delete this item?";
 } // namespace
 
 ItemCommands::ItemCommands(Platform& platform, ItemStore& store, ItemView& view, QWidget* window)
-    : frmAddItem(new TfrmAddItem(platform, window))
+    : frmAddItem([&platform, window] { return new TfrmAddItem(platform, window); })
     , platform_(platform)
     , store_(store)
     , view_(view)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/made_on_first_use.h"
+
 #include "platform/platform.h"
 
 class ItemStore;
@@ -11,7 +13,7 @@ class TfrmAddItem;
 // info file change together.
 class ItemCommands {
 public:
-    // The add-item dialog is made here, once, as a child of `window`.
+    // The add-item dialog is a child of `window`, made when first shown.
     ItemCommands(Platform& platform, ItemStore& store, ItemView& view, QWidget* window);
 
     void btnAddItemClick();
@@ -19,7 +21,7 @@ public:
     void mnuAddItemClick();
     void mnuDelItemClick();
 
-    TfrmAddItem* const frmAddItem;
+    MadeOnFirstUse<TfrmAddItem> frmAddItem;
 
 private:
     Platform& platform_;

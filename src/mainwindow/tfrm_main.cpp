@@ -142,7 +142,8 @@ void TfrmMain::showViewAgain()
 }
 
 // The parts that own the commands on the items, the search box and the
-// tools, with every modal window they show: made once, here.
+// tools: made once, here; the modal windows they show are made when first
+// shown, and set up then.
 void TfrmMain::buildParts()
 {
     detailView_ = std::make_unique<DetailView>(*this, *store_, *treeModel_);
@@ -154,18 +155,24 @@ void TfrmMain::buildParts()
                                                      static_cast<GroupView&>(*this));
     generatorAndHelp_ = std::make_unique<GeneratorAndHelp>(platform_, this);
     itemCommands_ = std::make_unique<ItemCommands>(platform_, *store_, static_cast<ItemView&>(*this), this);
-    TfrmPwGen* generator = generatorAndHelp_->frmPwGen;
-    itemCommands_->frmAddItem->passwordGenerator = [generator] { return generator->GeneratePassword(); };
+    GeneratorAndHelp* help = generatorAndHelp_.get();
+    itemCommands_->frmAddItem.whenMade([help](TfrmAddItem& addItem) {
+        addItem.passwordGenerator = [help] { return help->frmPwGen->GeneratePassword(); };
+    });
     clipboardCommands_ = std::make_unique<ClipboardCommands>(platform_, *store_, static_cast<ItemView&>(*this),
                                                              DetailFields{edtLogin, edtPw, edtURL});
     edtPw->secretCopied = [this](const QString& text) {
         run([&] { clipboardCommands_->passwordTextCopied(text); });
     };
     // Every way a password leaves the program goes through the one secret copy.
-    generator->secretCopied = [this](const QString& text) { clipboardCommands_->passwordTextCopied(text); };
-    itemCommands_->frmAddItem->secretCopied = [this](const QString& text) {
-        run([&] { clipboardCommands_->passwordTextCopied(text); });
-    };
+    generatorAndHelp_->frmPwGen.whenMade([this](TfrmPwGen& generator) {
+        generator.secretCopied = [this](const QString& text) { clipboardCommands_->passwordTextCopied(text); };
+    });
+    itemCommands_->frmAddItem.whenMade([this](TfrmAddItem& addItem) {
+        addItem.secretCopied = [this](const QString& text) {
+            run([&] { clipboardCommands_->passwordTextCopied(text); });
+        };
+    });
     searchBox_ = std::make_unique<SearchBox>(
         platform_, *store_, static_cast<SearchView&>(*this), SearchControls{edtKeyword, cboxSearchIn, btnPrev, lblResult, btnNext});
     exportCommand_ = std::make_unique<ExportCommand>(platform_, *store_, dataDir_, this);
@@ -174,9 +181,11 @@ void TfrmMain::buildParts()
     versionsCommand_ = std::make_unique<VersionsCommand>(platform_, *store_, dataDir_, this, status);
     importCommand_ = std::make_unique<ImportCommand>(platform_, *store_, dataDir_, this);
     keeperExportCommand_ = std::make_unique<KeeperExportCommand>(platform_, *store_, dataDir_, this);
-    versionsCommand_->frmVersions->secretCopied = [this](const QString& text) {
-        run([&] { clipboardCommands_->passwordTextCopied(text); });
-    };
+    versionsCommand_->frmVersions.whenMade([this](TfrmVersions& versions) {
+        versions.secretCopied = [this](const QString& text) {
+            run([&] { clipboardCommands_->passwordTextCopied(text); });
+        };
+    });
     windowLock_ = std::make_unique<WindowLock>(platform_, dataDir_, *this, static_cast<MainWindowUi&>(*this),
                                                *treeModel_, *modifyMode_, *searchBox_, *detailView_,
                                                clipboardCommands_->clearer(), *store_);
@@ -289,8 +298,10 @@ void TfrmMain::connectHandlers()
     };
     // Hidden dialogs still answer a screen reader: none keeps a secret.
     windowLock_->locked = [this] {
-        itemCommands_->frmAddItem->forget();
-        ForgetText(*generatorAndHelp_->frmPwGen->edtPw);
+        if (itemCommands_->frmAddItem.isMade())
+            itemCommands_->frmAddItem->forget();
+        if (generatorAndHelp_->frmPwGen.isMade())
+            ForgetText(*generatorAndHelp_->frmPwGen->edtPw);
         Wipe(groupCommands_->OldNodeText); // the selected item's title
     };
     protectCommand_->mayOpen = [this, modify] { return !windowLock_->isLocked() && modify->finishEdit(); };

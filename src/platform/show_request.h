@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QObject>
+#include <QByteArray>
 #include <QString>
 #include <functional>
-
-class QLocalServer;
-class QLocalSocket;
+#include <memory>
 
 // The channel through which a second start on a data folder asks the copy
 // that runs on it to bring its window to the front: a local socket named
 // after the folder and the user, so that two folders or two users never
-// meet.
+// meet. A Unix domain socket in the temporary folder, open to this user
+// only; Windows has a named pipe of that name.
 
 // The socket's name for `dataDir`.
 QString showRequestChannel(const QString& dataDir);
@@ -34,26 +33,24 @@ void removePrivateFoldersLeftBehind(const QString& dataDir);
 // desktop gives the program it starts); while `onShowRequest` runs, the
 // token is in XDG_ACTIVATION_TOKEN, where the toolkit takes it from when the
 // window asks for the focus.
-class ShowRequestServer : public QObject {
-    Q_OBJECT
+class ShowRequestServer {
 public:
-    explicit ShowRequestServer(std::function<void()> onShowRequest, int idleMs = 1000,
-                               QObject* parent = nullptr);
-    ~ShowRequestServer() override;
+    explicit ShowRequestServer(std::function<void()> onShowRequest, int idleMs = 1000);
+    ~ShowRequestServer();
+    ShowRequestServer(const ShowRequestServer&) = delete;
+    ShowRequestServer& operator=(const ShowRequestServer&) = delete;
 
     // Removes a socket of that name left by a copy that crashed, then
     // listens. Call it only while holding the folder's lock: the name is
     // then nobody else's.
     bool listen(const QString& channel);
 
-private:
-    void accept();
-    void readRequest(QLocalSocket* client);
-    void answer(QLocalSocket* client, const QByteArray& activationToken);
+    class Listener; // how the requests arrive, on this system
 
+private:
     std::function<void()> onShowRequest_;
     int idleMs_;
-    QLocalServer* server_;
+    std::unique_ptr<Listener> listener_;
 };
 
 // Asks the copy listening on `channel` to show its window, handing it

@@ -548,16 +548,21 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
     const std::string& bytes = written.text;
     WriteOptions options;
     options.inPlaceFallback = true;
+    const size_t bytesHash = hashOf(bytes);
     // Kept or not, the save goes on: the history is a help, never a hurdle.
+    // What is on disk was just found to be what this copy knows (or was
+    // kept aside and read again): another hash is another content, and the
+    // history need not read the file to tell.
     if (history_)
-        history_->keepOnWrite(bytes, sink, options);
+        history_->keepOnWrite(bytes, sink, options, seen_.exists && seen_.contentHash != bytesHash);
     // The rights of a file no one could read are not kept: the next start
     // could not read the new one either.
     options.ownerOnly = unreadable_;
     const WriteResult result = WriteFileAtomically(path_, bytes, options);
     if (result.ok()) {
         unreadable_ = false;
-        remember(bytes);
+        seen_ = statOf(path_);
+        seen_.contentHash = bytesHash;
         if (!keptNote.empty())
             sink.inform(keptNote + " beside the new info file.");
         return true;

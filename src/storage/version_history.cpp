@@ -263,14 +263,20 @@ bool VersionHistory::keepBeforeReplacing(const std::string& replacement, Message
     const FileReadResult current = ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes);
     if (current.status == ReadStatus::Missing || (current.ok() && current.bytes == replacement))
         return true; // nothing is replaced
-    return keep(current, QString(), sink);
+    return keep(&current, QString(), sink);
 }
 
-void VersionHistory::keepOnWrite(const std::string& replacement, MessageSink& sink, WriteOptions& options)
+void VersionHistory::keepOnWrite(const std::string& replacement, MessageSink& sink, WriteOptions& options,
+                                 bool knownToDiffer)
 {
-    auto current = std::make_shared<FileReadResult>(ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes));
-    if (current->status == ReadStatus::Missing || (current->ok() && current->bytes == replacement))
-        return; // nothing is replaced
+    // Read before the write when it must be: the file at the name then is
+    // still the one replaced.
+    std::shared_ptr<FileReadResult> current;
+    if (!knownToDiffer) {
+        current = std::make_shared<FileReadResult>(ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes));
+        if (current->status == ReadStatus::Missing || (current->ok() && current->bytes == replacement))
+            return; // nothing is replaced
+    }
     // Between the new file's sync and its rename no message may wait for
     // a person: a failure is told once the write is over.
     struct Step {
@@ -279,7 +285,7 @@ void VersionHistory::keepOnWrite(const std::string& replacement, MessageSink& si
     };
     auto step = std::make_shared<Step>();
     options.beforeReplace = [this, current, step, &sink](const QString& replaced, bool byRename) {
-        keep(*current, byRename ? replaced : QString(), sink, &step->linkedAs, &step->notice);
+        keep(current.get(), byRename ? replaced : QString(), sink, &step->linkedAs, &step->notice);
     };
     options.afterReplace = [this, step, &sink] {
         if (!step->linkedAs.isEmpty()) {
@@ -291,13 +297,14 @@ void VersionHistory::keepOnWrite(const std::string& replacement, MessageSink& si
     };
 }
 
-bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom, MessageSink& sink, QString* linkedAs,
+bool VersionHistory::keep(const FileReadResult* current, const QString& linkFrom, MessageSink& sink, QString* linkedAs,
                           std::string* laterNotice)
 {
     QString reason;
     bool kept = false;
-    if (!current.ok()) {
-        reason = ReadFailureReason(current);
+    FileReadResult readHere;
+    if (current && !current->ok()) {
+        reason = ReadFailureReason(*current);
     } else if (ensureFolder(&reason)) {
         const QDir dir(folder_);
         // A free name: two saves within one millisecond get the next one.
@@ -313,6 +320,12 @@ bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom
             *linkedAs = target;
             return true;
         }
+        if (!current) {
+            readHere = ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes);
+            if (readHere.status == ReadStatus::Missing)
+                return true; // gone meanwhile: nothing is replaced
+            current = &readHere;
+        }
         // Leftovers of a copy whose write was killed.
         for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
             if (isTemporaryName(entry.fileName()) && entry.isFile() && !entry.isSymLink())
@@ -321,10 +334,14 @@ bool VersionHistory::keep(const FileReadResult& current, const QString& linkFrom
         WriteOptions options;
         options.ownerOnly = true;
         options.refuseSpecialTarget = true;
-        const WriteResult written = WriteFileAtomically(target, current.bytes, options);
-        kept = written.ok();
-        if (!kept)
-            reason = written.reason;
+        if (current->ok()) {
+            const WriteResult written = WriteFileAtomically(target, current->bytes, options);
+            kept = written.ok();
+            if (!kept)
+                reason = written.reason;
+        } else {
+            reason = ReadFailureReason(*current);
+        }
     }
     if (!kept) {
         if (!failureTold_) {

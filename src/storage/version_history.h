@@ -43,12 +43,15 @@ public:
     bool keepBeforeReplacing(const std::string& replacement, MessageSink& sink);
 
     // The same for a save by WriteFileAtomically with `options`: the file
-    // is read now and kept right before it is replaced. A file replaced by a
-    // rename that is this user's and owner-only is kept as a second name of
-    // itself (a hard link: no bytes written, and the new name reaches the
-    // disk with the save's own sync of the folder); any other by a copy.
-    // `sink` must outlive the write.
-    void keepOnWrite(const std::string& replacement, MessageSink& sink, WriteOptions& options);
+    // is kept right before it is replaced. A file replaced by a rename that
+    // is this user's and owner-only is kept as a second name of itself (a
+    // hard link: no bytes written or read; the versions folder is synced
+    // after the save); any other by a copy. The file is read now, to see
+    // whether it holds `replacement` already, unless the caller knows that
+    // it does not (`knownToDiffer`): then only a copy reads it, at the
+    // last moment. `sink` must outlive the write.
+    void keepOnWrite(const std::string& replacement, MessageSink& sink, WriteOptions& options,
+                     bool knownToDiffer = false);
 
     // Moves a file of the data folder into the versions folder under a free
     // name (its own, else with ".1", ".2", ...): a copy the person is done
@@ -66,7 +69,8 @@ public:
 private:
     // A version linked (its name in `linkedAs`) is synced and pruned after
     // the write; with `laterNotice`, a failure is left there to be told.
-    bool keep(const FileReadResult& current, const QString& linkFrom, MessageSink& sink, QString* linkedAs = nullptr,
+    // `current` null: the file is read here when a copy is needed.
+    bool keep(const FileReadResult* current, const QString& linkFrom, MessageSink& sink, QString* linkedAs = nullptr,
               std::string* laterNotice = nullptr);
     bool ensureFolder(QString* reason);
     void prune();

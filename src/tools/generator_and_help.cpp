@@ -4,8 +4,8 @@
 #include "tools/tfrm_pw_gen.h"
 
 GeneratorAndHelp::GeneratorAndHelp(Platform& platform, QWidget* window)
-    : frmPwGen(new TfrmPwGen(platform, window))
-    , frmAbout(new TfrmAbout(platform, window))
+    : frmPwGen([&platform, window] { return new TfrmPwGen(platform, window); })
+    , frmAbout([&platform, window] { return new TfrmAbout(platform, window); })
     , platform_(platform)
 {
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/made_on_first_use.h"
+
 #include "platform/platform.h"
 
 class QWidget;
@@ -9,7 +11,7 @@ class TfrmPwGen;
 // The password generator, the about box and the help documents.
 class GeneratorAndHelp {
 public:
-    // The generator and the about box are made here, once, as children of `window`.
+    // The generator and the about box are children of `window`, made when first shown.
     GeneratorAndHelp(Platform& platform, QWidget* window);
 
     void mnuPwGenClick();
@@ -17,8 +19,8 @@ public:
     void mnuManualClick();
     void mnuFAQClick();
 
-    TfrmPwGen* const frmPwGen;
-    TfrmAbout* const frmAbout;
+    MadeOnFirstUse<TfrmPwGen> frmPwGen;
+    MadeOnFirstUse<TfrmAbout> frmAbout;
 
 private:
     Platform& platform_;

@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 
 ImportCommand::ImportCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window)
-    : frmImport(new TfrmImport(platform, store, window))
+    : frmImport([&platform, &store, window] { return new TfrmImport(platform, store, window); })
     , platform_(platform)
     , store_(store)
     , dataDir_(dataDir)

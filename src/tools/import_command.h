@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/made_on_first_use.h"
+
 #include "platform/platform.h"
 
 #include <QString>
@@ -14,7 +16,7 @@ class TfrmImport;
 // items come in.
 class ImportCommand {
 public:
-    // The window is made here, once, as a child of `window`.
+    // The window is a child of `window`, made when first shown.
     ImportCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window);
 
     void mnuImportClick();
@@ -25,7 +27,7 @@ public:
     // The window closed: items may have been taken in.
     std::function<void()> closed;
 
-    TfrmImport* const frmImport;
+    MadeOnFirstUse<TfrmImport> frmImport;
 
 private:
     Platform& platform_;

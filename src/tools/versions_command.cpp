@@ -25,7 +25,7 @@ constexpr int kSettleMs = 500;
 
 VersionsCommand::VersionsCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window,
                                  QStatusBar* status)
-    : frmVersions(new TfrmVersions(platform, store, dataDir, window))
+    : frmVersions([&platform, &store, dataDir, window] { return new TfrmVersions(platform, store, dataDir, window); })
     , platform_(platform)
     , store_(store)
     , dataDir_(dataDir)

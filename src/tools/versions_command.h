@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/made_on_first_use.h"
+
 #include "platform/platform.h"
 
 #include <QObject>
@@ -20,7 +22,7 @@ class TfrmVersions;
 class VersionsCommand : public QObject {
     Q_OBJECT
 public:
-    // The window is made here, once, as a child of `window`; the notice
+    // The window is a child of `window`, made when first shown; the notice
     // stands in `status`.
     VersionsCommand(Platform& platform, ItemStore& store, const QString& dataDir, QWidget* window,
                     QStatusBar* status);
@@ -41,7 +43,7 @@ public:
     // The notice's text; empty when there is nothing to tell.
     QString notice() const;
 
-    TfrmVersions* const frmVersions;
+    MadeOnFirstUse<TfrmVersions> frmVersions;
 
     // The notice's link: the same way in as the menu's.
     void noticeClicked();

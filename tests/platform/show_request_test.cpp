@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -152,6 +153,45 @@ TEST_F(ShowRequest, ASocketLeftByACrashedCopyIsReplaced)
     ASSERT_TRUE(server.listen(channel()));
     EXPECT_TRUE(askToShow(channel(), 2000));
     EXPECT_EQ(shows, 1);
+}
+
+TEST_F(ShowRequest, TheSocketIsTheUsersAloneAndGoesWithItsServer)
+{
+    const QByteArray path = QFile::encodeName(QDir::temp().filePath(channel()));
+    {
+        ShowRequestServer own([] {});
+        ASSERT_TRUE(own.listen(channel()));
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.constData(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(path)));
+}
+
+TEST_F(ShowRequest, WhatIsNoSocketAtItsNameIsLeftAlone)
+{
+    const QString path = QDir::temp().filePath(channel());
+    const QString elsewhere = dir.filePath(QStringLiteral("kept"));
+    QFile kept(elsewhere);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
+    kept.close();
+    for (const bool asLink : {false, true}) {
+        SCOPED_TRACE(asLink ? "a link" : "a file");
+        if (asLink)
+            ASSERT_TRUE(QFile::link(elsewhere, path));
+        else
+            ASSERT_TRUE(QFile::copy(elsewhere, path));
+        EXPECT_FALSE(server.listen(channel()));
+        EXPECT_FALSE(askToShow(channel(), 300));
+        EXPECT_EQ(shows, 0);
+        EXPECT_TRUE(QFileInfo(path).isSymLink() == asLink && QFileInfo::exists(path));
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    QFile still(elsewhere);
+    ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+    EXPECT_EQ(still.readAll(), QByteArray("kept"));
 }
 
 // What a client sends, and what the server makes of it.

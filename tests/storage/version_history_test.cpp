@@ -140,6 +140,18 @@ TEST_F(Versions, AFileReplacedByARenameIsKeptWithoutACopy)
     WriteOptions same;
     history.keepOnWrite("new bytes", sink, same);
     EXPECT_FALSE(same.beforeReplace);
+    // A caller that knows the bytes differ spares the read; a copy then
+    // reads the file at the last moment, before the rewrite.
+    VersionHistory later(path(), [this] { return now + 6000; });
+    WriteOptions known;
+    later.keepOnWrite("newer bytes", sink, known, true);
+    ASSERT_TRUE(known.beforeReplace && known.afterReplace);
+    writeBytes(path(), "what stands there at the write");
+    known.beforeReplace(path(), false);
+    writeBytes(path(), "newer bytes");
+    known.afterReplace();
+    EXPECT_EQ(readBytes(versionsPath(VersionHistory::versionName(now + 6000))), "what stands there at the write");
+    EXPECT_TRUE(sink.informed.empty());
 }
 
 TEST_F(Versions, NamesCarryTheirTimeAndNothingElseReadsAsAVersion)
