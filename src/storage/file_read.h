@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/storage_result.h"
+
 #include <QString>
 #include <cstddef>
 #include <optional>
@@ -13,11 +15,11 @@ enum class ReadStatus {
     Failed,
 };
 
-struct FileReadResult {
-    ReadStatus status = ReadStatus::Failed;
+// The reason is the system's description of a failure; ReadFailureReason
+// words every failure for a person.
+struct FileReadResult : StorageResult<ReadStatus> {
+    FileReadResult() : StorageResult(ReadStatus::Failed) {}
     std::string bytes;
-    QString reason; // the system's description of a failure
-    bool ok() const { return status == ReadStatus::Read; }
 };
 
 // Reads a regular file whole, at most `maxBytes` of it. Opening never waits:
@@ -30,7 +32,7 @@ QString SystemErrorText(int error);
 // What a person is told about a failed read, in the system's words.
 QString ReadFailureReason(const FileReadResult& result);
 
-// The whole content of a regular file of at most 16 MiB; nullopt when it
-// cannot be read.
-std::optional<std::string> ReadWholeFile(const QString& path, QString* reason = nullptr);
+// The whole content of a regular file of at most 16 MiB; a failure's reason
+// is ReadFailureReason's.
+FileReadResult ReadWholeFile(const QString& path);
 
