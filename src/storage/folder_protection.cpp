@@ -242,10 +242,20 @@ bool UnprotectFolder(ItemStore& store, const QString& dir, const std::string& pa
         return false;
     // The password goes into the settings in place of the key: only the one
     // that made the key may.
-    if (password.empty() || !key->isMadeFrom(password)) {
+    const auto wrongPassword = [&sink] {
         sink.error("The protection was not removed: the entry password does not open the files.");
         return false;
+    };
+    if (password.empty())
+        return wrongPassword();
+    const KeyResult again = key->remake(password);
+    if (!again.ok()) {
+        sink.error("The protection was not removed: the key to check the password could not be made: "
+                   + again.reason.toStdString());
+        return false;
     }
+    if (!again.key->sameAs(*key))
+        return wrongPassword();
     const WipedString expectedBytes{FormatInfoFile(store.tables())};
     const std::string& expected = expectedBytes.text;
     // A plain file someone put here meanwhile is kept aside by the save.

@@ -156,10 +156,14 @@ KeyResult ProtectionKey::make(const std::string& password, const ProtectionCost&
     return derive(password, cost, salt);
 }
 
-bool ProtectionKey::isMadeFrom(const std::string& password) const
+KeyResult ProtectionKey::remake(const std::string& password) const
 {
-    const KeyResult again = derive(password, cost_, salt_);
-    return again.ok() && sodium_memcmp(again.key->keys_, keys_, 2 * kKeyBytes) == 0;
+    return derive(password, cost_, salt_);
+}
+
+bool ProtectionKey::sameAs(const ProtectionKey& other) const
+{
+    return sodium_memcmp(other.keys_, keys_, 2 * kKeyBytes) == 0;
 }
 
 std::string ProtectionKey::exportSecret() const

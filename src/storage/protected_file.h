@@ -85,9 +85,11 @@ public:
     static KeyResult make(const std::string& password, const ProtectionCost& cost);
 
     const ProtectionCost& cost() const { return cost_; }
-    // Whether `password` stretched with this key's salt and cost gives this
-    // key: as long as a stretch takes.
-    bool isMadeFrom(const std::string& password) const;
+    // `password` stretched with this key's salt and cost: as long as a
+    // stretch takes. The same key as this one only from the password that
+    // made this one.
+    KeyResult remake(const std::string& password) const;
+    bool sameAs(const ProtectionKey& other) const;
 
     // The key as bytes, for a journal that is itself sealed with another
     // key; the caller wipes them. nullptr from bytes that are no key.
