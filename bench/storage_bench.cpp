@@ -298,7 +298,7 @@ BENCHMARK(BM_Save)->UseRealTime();
 // adds the cipher to what a plain save does.
 const ProtectionKey& protectionKey()
 {
-    static const std::unique_ptr<ProtectionKey> key = ProtectionKey::make("bench password", kLeastProtectionCost);
+    static const std::unique_ptr<ProtectionKey> key = ProtectionKey::make("bench password", kLeastProtectionCost).key;
     if (!key)
         throw std::runtime_error("no protection key");
     return *key;
@@ -308,7 +308,7 @@ void BM_StretchAlone(benchmark::State& state)
 {
     const ProtectionKey& key = protectionKey();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ProtectionKey::make("bench password", key.cost()));
+        benchmark::DoNotOptimize(ProtectionKey::make("bench password", key.cost()).key);
 }
 BENCHMARK(BM_StretchAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -316,7 +316,7 @@ BENCHMARK(BM_StretchAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 // and opened with the typed password, then the store opened with the key.
 void BM_Unlock(benchmark::State& state)
 {
-    static const std::unique_ptr<ProtectionKey> sealing = ProtectionKey::make("bench password", protectionKey().cost());
+    static const std::unique_ptr<ProtectionKey> sealing = ProtectionKey::make("bench password", protectionKey().cost()).key;
     const QString path = files().dir.filePath(QString::fromLatin1(ProtectedInfoFileName));
     if (!WriteFileAtomically(path, ProtectedFile::seal(files().bytes, *sealing), [] {
         WriteOptions options;
@@ -329,7 +329,7 @@ void BM_Unlock(benchmark::State& state)
     ItemStore store(path);
     for (auto _ : state) {
         store.forget();
-        const FileReadResult read = ReadRegularFile(path, InfoFile::MaxFileBytes + 4096);
+        const FileReadResult read = ReadRegularFile(path, MaxStoredInfoFileBytes);
         OpenResult opened = ProtectedFile::open(read.bytes, "bench password");
         if (opened.status != OpenStatus::Opened)
             state.SkipWithError("open failed");
@@ -349,7 +349,7 @@ void BM_ProtectedSave(benchmark::State& state)
     const QString path = files().dir.filePath(QStringLiteral("Info-saved.qlock"));
     QFile::remove(path); // the file of an earlier run of this benchmark is no one else's
     InfoFile file(path);
-    file.protectWith(std::shared_ptr<const ProtectionKey>(ProtectionKey::make("bench password", protectionKey().cost())));
+    file.protectWith(std::shared_ptr<const ProtectionKey>(ProtectionKey::make("bench password", protectionKey().cost()).key));
     // The first save makes the file; the timed ones replace the file this copy knows.
     if (!file.save(*files().tables, sink))
         state.SkipWithError("save failed");

@@ -15,16 +15,17 @@ const char kPassword[] = "fuzz";
 // and the data, not only the frame check; kept cheap so runs stay fast.
 std::string withValidFrame(std::string file)
 {
-    if (file.size() < 12 + 66 + 16 || std::memcmp(file.data(), "QLCKPROT", 8) != 0)
+    using Layout = ProtectedFileLayout;
+    if (file.size() < Layout::HeaderBytes || !ProtectedFile::looksProtected(file))
         return file;
-    file[10] = 66;
-    file[11] = 0;
+    file[Layout::FieldLengthAt] = char(Layout::FieldBytes);
+    file[Layout::FieldLengthAt + 1] = 0;
     const unsigned char passes[4] = {1, 0, 0, 0};
     const unsigned char memoryKiB[4] = {8, 0, 0, 0};
-    std::memcpy(&file[14], passes, 4);
-    std::memcpy(&file[18], memoryKiB, 4);
-    crypto_generichash(reinterpret_cast<unsigned char*>(&file[78]), 16,
-                       reinterpret_cast<const unsigned char*>(file.data()), 78, nullptr, 0);
+    std::memcpy(&file[Layout::PassesAt], passes, 4);
+    std::memcpy(&file[Layout::MemoryAt], memoryKiB, 4);
+    crypto_generichash(reinterpret_cast<unsigned char*>(&file[Layout::HeaderHashAt]), Layout::HeaderHashBytes,
+                       reinterpret_cast<const unsigned char*>(file.data()), Layout::HeaderHashAt, nullptr, 0);
     return file;
 }
 
@@ -47,7 +48,7 @@ void check(const std::string& file)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string valid = [] {
-        auto key = ProtectionKey::make(kPassword, ProtectionCost{1, 8});
+        auto key = ProtectionKey::make(kPassword, ProtectionCost{1, 8}).key;
         if (!key)
             std::abort();
         return ProtectedFile::seal("group\r\ntitle\r\nlogin\r\n", *key);

@@ -37,16 +37,16 @@ void ChangePasswordCommand::mnuChgPwClick()
         const ProtectionCost now = CalibratedProtectionCost();
         cost.passes = std::max(cost.passes, now.passes);
         cost.memoryKiB = std::max(cost.memoryKiB, now.memoryKiB);
-        std::shared_ptr<ProtectionKey> key = [&] {
+        KeyResult made = [&] {
             Busy busy;
-            return std::shared_ptr<ProtectionKey>(ProtectionKey::make(password, cost));
+            return ProtectionKey::make(password, cost);
         }();
-        if (!key) {
-            platform_.messages.error("The key could not be made: the machine did not give the memory it needs. "
-                                     "The old password stays in force.");
+        if (!made.ok()) {
+            platform_.messages.error("The key could not be made: " + made.reason.toStdString()
+                                     + " The old password stays in force.");
             return;
         }
-        ChangeFolderKey(store_, dataDir_, std::move(key), platform_.messages);
+        ChangeFolderKey(store_, dataDir_, std::move(made.key), platform_.messages);
         return;
     }
     // Takes effect at the next login; a failure is reported by the storage

@@ -2,18 +2,16 @@
 
 #include "access/password_rules.h"
 #include "platform/text.h"
+#include "storage/data_folder_names.h"
 #include "storage/file_read.h"
 #include "storage/folder_protection.h"
 #include "storage/info_copies.h"
-#include "storage/info_file.h"
 #include "storage/protected_file.h"
 #include "storage/settings_file.h"
 
 #include <QFileInfo>
 
 namespace {
-
-constexpr size_t kMaxProtectedBytes = InfoFile::MaxFileBytes + 4096;
 
 // The newest sealed version opened with `password`; a damaged file itself
 // stays as it is (the first save keeps it aside).
@@ -23,7 +21,7 @@ OpenResult openNewestVersion(const QString& dataDir, const std::string& password
     for (const InfoCopy& copy : FindInfoCopies(dataDir)) {
         if (copy.kind != CopyKind::SavedVersion)
             continue;
-        const FileReadResult read = ReadRegularFile(copy.path, kMaxProtectedBytes);
+        const FileReadResult read = ReadRegularFile(copy.path, MaxStoredInfoFileBytes);
         if (read.ok() && ProtectedFile::looksProtected(read.bytes))
             return ProtectedFile::open(read.bytes, password);
     }
@@ -34,7 +32,7 @@ void openProtected(const QString& dataDir, WayIn& way)
 {
     const QString path = ProtectedInfoFilePath(dataDir);
     const std::string name = QFileInfo(path).fileName().toStdString();
-    const FileReadResult read = ReadRegularFile(path, kMaxProtectedBytes);
+    const FileReadResult read = ReadRegularFile(path, MaxStoredInfoFileBytes);
     if (!read.ok() && read.status != ReadStatus::Missing) {
         way.refusal = "The protected info file \"" + name + "\" could not be read: " + ReadFailureReason(read).toStdString();
         return;

@@ -21,15 +21,13 @@ void ProtectCommand::mnuProtectClick()
     bool done = false;
     {
         Busy busy;
-        std::shared_ptr<ProtectionKey> key;
-        if (ProtectionAvailable())
-            key = ProtectionKey::make(frmProtect->password(), CalibratedProtectionCost());
+        KeyResult made = ProtectionKey::make(frmProtect->password(), CalibratedProtectionCost());
         frmProtect->forget();
-        if (key)
-            done = ProtectFolder(store_, dataDir_, std::move(key), platform_.messages);
+        if (made.ok())
+            done = ProtectFolder(store_, dataDir_, std::move(made.key), platform_.messages);
         else
-            platform_.messages.error("The key could not be made: the machine did not give the memory it needs. "
-                                     "Nothing was changed.");
+            platform_.messages.error("The key could not be made: " + made.reason.toStdString()
+                                     + " Nothing was changed.");
     }
     if (done && switched)
         switched();

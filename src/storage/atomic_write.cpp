@@ -1,6 +1,6 @@
 #include "storage/atomic_write.h"
 
-#include "storage/unfinished_rewrite.h"
+#include "storage/data_folder_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +17,6 @@
 #endif
 
 namespace {
-
-const char kTemporaryMarker[] = ".quillock-tmp-";
 
 #ifdef Q_OS_UNIX
 
@@ -64,7 +62,7 @@ QString resolveTarget(const QString& path)
 
 QString TemporaryFilePrefix(const QString& path)
 {
-    return QFileInfo(path).fileName() + QLatin1String(kTemporaryMarker);
+    return QFileInfo(path).fileName() + QLatin1String(TemporaryFileMarker);
 }
 
 #ifdef Q_OS_UNIX
@@ -97,7 +95,7 @@ WriteResult replaceFile(const QString& requested, const std::string& bytes, cons
             && ::access(name.constData(), W_OK) == 0) {
             if (options.beforeReplace)
                 options.beforeReplace(path, false);
-            return RewriteInPlaceKeepingACopy(path, bytes);
+            return options.inPlaceFallback(path, bytes);
         }
         return {WriteStatus::OpenFailed, SystemErrorText(error)};
     }
@@ -193,15 +191,25 @@ void SyncFolderOf(const QString& path)
 #endif
 }
 
-void RemoveLeftoverTemporaryFiles(const QString& path)
+namespace {
+
+// Compared by hand: a name filter compiles a pattern, and is blind to case.
+void removeLeftovers(const QDir& folder, const QString& ofName)
 {
-    const QString prefix = TemporaryFilePrefix(path);
-    const int nameLength = prefix.size() + 6; // mkostemp's six characters
-    // Compared by hand: a name filter compiles a pattern, and is blind to case.
-    const QDir folder = QFileInfo(path).absoluteDir();
     for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString name = entry.fileName();
-        if (name.size() == nameLength && name.startsWith(prefix) && !entry.isSymLink() && entry.isFile())
+        if (IsTemporaryFileName(entry.fileName(), ofName) && !entry.isSymLink() && entry.isFile())
             QFile::remove(entry.absoluteFilePath());
     }
+}
+
+} // namespace
+
+void RemoveLeftoverTemporaryFiles(const QString& path)
+{
+    removeLeftovers(QFileInfo(path).absoluteDir(), QFileInfo(path).fileName());
+}
+
+void RemoveLeftoverTemporaryFilesIn(const QString& folder)
+{
+    removeLeftovers(QDir(folder), QString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/file_read.h"
+#include "storage/storage_result.h"
 
 #include <QString>
 #include <functional>
@@ -8,11 +9,8 @@
 
 enum class WriteStatus { Written, OpenFailed, WriteFailed, NotRegularFile };
 
-struct WriteResult {
-    WriteStatus status = WriteStatus::Written;
-    QString reason; // the system's description of the failure
-    bool ok() const { return status == WriteStatus::Written; }
-};
+// The reason is the system's description of the failure.
+using WriteResult = StorageResult<WriteStatus>;
 
 struct WriteOptions {
     // The result is readable and writable by its owner only, whatever file
@@ -22,9 +20,10 @@ struct WriteOptions {
     // replaced.
     bool refuseSpecialTarget = false;
     // When the folder refuses new files but the file itself is writable,
-    // rewrite it in place, after keeping the whole new content in the
-    // user's state folder (see unfinished_rewrite.h). Not on Windows.
-    bool inPlaceFallback = false;
+    // the file is handed to this instead: RewriteInPlaceKeepingACopy
+    // (unfinished_rewrite.h), which keeps the whole new content in the
+    // user's state folder first. Not on Windows.
+    WriteResult (*inPlaceFallback)(const QString& path, const std::string& bytes) = nullptr;
     // Called with the regular file about to be replaced (a link followed),
     // once the new content is ready and right before the old one goes.
     // `byRename`: the old file only loses its name, so its inode stays as it
@@ -54,3 +53,5 @@ void SyncFolderOf(const QString& path);
 // Removes temporary files of this program's pattern beside `path`, left by a
 // save that was killed.
 void RemoveLeftoverTemporaryFiles(const QString& path);
+// The same for every file of the folder `folder`.
+void RemoveLeftoverTemporaryFilesIn(const QString& folder);

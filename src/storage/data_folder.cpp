@@ -1,11 +1,6 @@
 #include "storage/data_folder.h"
 
-#include "storage/atomic_write.h"
-#include "storage/folder_lock.h"
-#include "storage/folder_protection.h"
-#include "storage/info_file.h"
-#include "storage/settings_file.h"
-#include "storage/version_history.h"
+#include "storage/data_folder_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,15 +26,15 @@ QString resolved(const QString& path)
 
 bool isOwnName(const QString& name)
 {
-    const QString info = QStringLiteral("(?:%1|%2)").arg(QRegularExpression::escape(QString::fromLatin1(InfoFile::FileName)),
+    const QString info = QStringLiteral("(?:%1|%2)").arg(QRegularExpression::escape(QString::fromLatin1(InfoFileName)),
                                                         QRegularExpression::escape(QString::fromLatin1(ProtectedInfoFileName)));
     const QString settings = QRegularExpression::escape(QString::fromLatin1(SettingsFileName));
     static const QRegularExpression own(
         QStringLiteral("^(?:%1|%2|%3|%7|%1(?:%4|%5)(?:\\.\\d+)?|(?:%1|%2)%6.*)$")
             .arg(info, settings, QRegularExpression::escape(QString::fromLatin1(DataFolderLockFileName)),
-                 QRegularExpression::escape(QString::fromLatin1(InfoFile::DamagedSuffix)),
-                 QRegularExpression::escape(QString::fromLatin1(InfoFile::ChangedSuffix)),
-                 QRegularExpression::escape(TemporaryFilePrefix(QStringLiteral("x")).mid(1)),
+                 QRegularExpression::escape(QString::fromLatin1(DamagedCopySuffix)),
+                 QRegularExpression::escape(QString::fromLatin1(ChangedCopySuffix)),
+                 QRegularExpression::escape(QString::fromLatin1(TemporaryFileMarker)),
                  QRegularExpression::escape(QString::fromLatin1(KeyChangeJournalName))));
     return own.match(name).hasMatch();
 }
@@ -68,7 +63,7 @@ bool IsDataFolderFile(const QString& dataDir, const QString& path)
     const QString target = resolved(path);
     const QFileInfo info(target);
     // Everything in the versions folder is an earlier version of the data.
-    if (sameIdentity(info.absolutePath(), QDir(dataDir).filePath(QString::fromLatin1(VersionHistory::FolderName))))
+    if (sameIdentity(info.absolutePath(), QDir(dataDir).filePath(QString::fromLatin1(VersionsFolderName))))
         return true;
     if (sameIdentity(info.absolutePath(), dataDir))
         return isOwnName(info.fileName());

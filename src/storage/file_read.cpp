@@ -151,13 +151,10 @@ FileReadResult ReadRegularFile(const QString& path, size_t maxBytes)
 
 #endif
 
-std::optional<std::string> ReadWholeFile(const QString& path, QString* reason)
+FileReadResult ReadWholeFile(const QString& path)
 {
     FileReadResult result = ReadRegularFile(path, size_t(16) << 20);
-    if (!result.ok()) {
-        if (reason)
-            *reason = ReadFailureReason(result);
-        return std::nullopt;
-    }
-    return std::move(result.bytes);
+    if (!result.ok())
+        result.reason = ReadFailureReason(result);
+    return result;
 }

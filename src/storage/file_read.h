@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/storage_result.h"
+
 #include <QString>
 #include <cstddef>
 #include <optional>
@@ -13,15 +15,14 @@ enum class ReadStatus {
     Failed,
 };
 
-// The bytes are wiped when they go: the files read are an info file, whose
-// scrambled bytes hold every password, a settings file or an earlier version.
-struct FileReadResult {
-    ReadStatus status = ReadStatus::Failed;
+// The reason is the system's description of a failure; ReadFailureReason
+// words every failure for a person. The bytes are wiped when they go: the
+// files read are an info file, whose scrambled bytes hold every password, a
+// settings file or an earlier version.
+struct FileReadResult : StorageResult<ReadStatus> {
+    FileReadResult() : StorageResult(ReadStatus::Failed) {}
     std::string bytes;
-    QString reason; // the system's description of a failure
-    bool ok() const { return status == ReadStatus::Read; }
 
-    FileReadResult() = default;
     FileReadResult(FileReadResult&&) = default;
     FileReadResult& operator=(FileReadResult&&) = default;
     ~FileReadResult();
@@ -37,7 +38,7 @@ QString SystemErrorText(int error);
 // What a person is told about a failed read, in the system's words.
 QString ReadFailureReason(const FileReadResult& result);
 
-// The whole content of a regular file of at most 16 MiB; nullopt when it
-// cannot be read.
-std::optional<std::string> ReadWholeFile(const QString& path, QString* reason = nullptr);
+// The whole content of a regular file of at most 16 MiB; a failure's reason
+// is ReadFailureReason's.
+FileReadResult ReadWholeFile(const QString& path);
 

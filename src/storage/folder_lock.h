@@ -1,12 +1,9 @@
 #pragma once
 
+#include "storage/data_folder_names.h"
+
 #include <QString>
 #include <memory>
-
-// The lock file of earlier versions of the program. Nothing is written
-// under this name any more: a file a sync tool carries to another device
-// would tell that device's copy that this one holds its folder.
-constexpr char DataFolderLockFileName[] = "quillock.lock";
 
 // One running copy per data folder: two copies would each rewrite the whole
 // info file from their own tables and undo each other's saves.

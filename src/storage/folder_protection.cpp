@@ -8,6 +8,7 @@
 #include "storage/keep_aside.h"
 #include "storage/protected_file.h"
 #include "storage/settings_file.h"
+#include "storage/unfinished_rewrite.h"
 #include "storage/wiped.h"
 
 #include <QDir>
@@ -35,12 +36,6 @@ struct Recoded {
     std::vector<QString> untouched; // left by sync tools: another device's file
 };
 
-bool isOwnCopy(CopyKind kind)
-{
-    return kind == CopyKind::SavedVersion || kind == CopyKind::RemovedCopy || kind == CopyKind::Damaged
-        || kind == CopyKind::Changed;
-}
-
 // Opens each earlier version and kept-aside copy with `openWith` (plain
 // ones need nothing) and writes it sealed with `sealWith` (nullptr: plain).
 // A copy that is already as asked stays untouched.
@@ -48,12 +43,12 @@ Recoded recodeCopies(const QString& dir, const ProtectionKey* openWith, const Pr
 {
     Recoded done;
     for (const InfoCopy& copy : FindInfoCopies(dir)) {
-        if (!isOwnCopy(copy.kind)) {
+        if (!IsOwnCopy(copy.kind)) {
             if (sealWith)
                 done.untouched.push_back(copy.fileName);
             continue;
         }
-        const FileReadResult read = ReadRegularFile(copy.path, InfoFile::MaxFileBytes + 4096);
+        const FileReadResult read = ReadRegularFile(copy.path, MaxStoredInfoFileBytes);
         if (!read.ok()) {
             done.failed.push_back(copy.fileName);
             continue;
@@ -99,14 +94,21 @@ std::string describeRecoded(const Recoded& done, bool sealing)
     return text;
 }
 
+// What became of the file a switch takes away.
+enum class RetireStatus { Gone, NotKeptAside, NotRemoved };
+struct Retired : StorageResult<RetireStatus> {
+    QString keptAs; // another program's content found there, kept under this name
+};
+
 // Takes away a file that holds `expected` once opened with `key`; a file
 // that holds anything else was written by someone else meanwhile and is
-// kept aside instead. False with the reason when neither could be done.
-bool retire(const QString& path, const std::string& expected, const ProtectionKey* key, std::string& note)
+// kept aside first.
+Retired retire(const QString& path, const std::string& expected, const ProtectionKey* key)
 {
-    const FileReadResult read = ReadRegularFile(path, InfoFile::MaxFileBytes + 4096);
+    Retired result;
+    const FileReadResult read = ReadRegularFile(path, MaxStoredInfoFileBytes);
     if (read.status == ReadStatus::Missing)
-        return true;
+        return result;
     bool same = false;
     if (read.ok()) {
         WipedString plain;
@@ -114,32 +116,52 @@ bool retire(const QString& path, const std::string& expected, const ProtectionKe
             plain = WipedString(std::move(*opened));
         same = plain.text == expected;
     }
-    if (same) {
-        if (QFile::remove(path)) {
-            SyncFolderOf(path);
-            return true;
+    if (!same) {
+        const KeptAside kept = KeepFileAside(path, QString::fromLatin1(ChangedCopySuffix));
+        if (!kept.ok()) {
+            result.status = RetireStatus::NotKeptAside;
+            result.reason = kept.reason;
+            return result;
         }
-        note += "\n\n\"" + QFileInfo(path).fileName().toStdString() + "\" could not be removed.";
-        return false;
+        result.keptAs = kept.path;
     }
-    QString reason;
-    const auto kept = KeepFileAside(path, QString::fromLatin1(InfoFile::ChangedSuffix), &reason);
-    if (!kept) {
-        note += "\n\n\"" + QFileInfo(path).fileName().toStdString() + "\" could not be kept aside: " + reason.toStdString();
-        return false;
-    }
-    note += "\n\n\"" + QFileInfo(path).fileName().toStdString()
-        + "\" had been changed by another program; it has been kept as \"" + QFileInfo(*kept).fileName().toStdString()
-        + "\".";
     // Keeping aside leaves the file at its name too: left there, the folder
     // would hold both info files, and the next start would take the switch
     // for one cut short and undo or redo it.
-    if (QFile::remove(path)) {
-        SyncFolderOf(path);
-        return true;
+    // (A folder kept aside has moved away already.)
+    QFile file(path);
+    if (!file.remove() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+        result.status = RetireStatus::NotRemoved;
+        result.reason = file.errorString();
+        return result;
     }
-    note += "\n\n\"" + QFileInfo(path).fileName().toStdString() + "\" could not be removed.";
-    return false;
+    SyncFolderOf(path);
+    return result;
+}
+
+std::string describeRetired(const QString& path, const Retired& retired)
+{
+    const std::string name = "\"" + QFileInfo(path).fileName().toStdString() + "\"";
+    std::string note;
+    if (!retired.keptAs.isEmpty())
+        note += "\n\n" + name + " had been changed by another program; it has been kept as \""
+            + QFileInfo(retired.keptAs).fileName().toStdString() + "\".";
+    if (retired.status == RetireStatus::NotKeptAside)
+        note += "\n\n" + name + " could not be kept aside: " + retired.reason.toStdString();
+    else if (retired.status == RetireStatus::NotRemoved)
+        note += "\n\n" + name + " could not be removed: " + retired.reason.toStdString();
+    return note;
+}
+
+// What a switch did is told; a file it could not take away leaves both info
+// files in the folder, which the next start takes for a switch cut short
+// and finishes: a failure the person sees, never a plain notice.
+void tellSwitch(MessageSink& sink, const std::string& text, const Retired& retired)
+{
+    if (retired.ok())
+        sink.inform(text);
+    else
+        sink.error(text + "\n\nQuillock tries again to finish the change at the next start.");
 }
 
 // A change of entry password cut short: the versions it had not sealed
@@ -170,21 +192,6 @@ void finishKeyChange(const QString& dir, const ProtectionKey& key, MessageSink& 
 
 } // namespace
 
-QString KeyChangeJournalPath(const QString& dir)
-{
-    return QDir(dir).filePath(QString::fromLatin1(KeyChangeJournalName));
-}
-
-QString ProtectedInfoFilePath(const QString& dir)
-{
-    return QDir(dir).filePath(QString::fromLatin1(ProtectedInfoFileName));
-}
-
-QString PlainInfoFilePath(const QString& dir)
-{
-    return QDir(dir).filePath(QString::fromLatin1(InfoFile::FileName));
-}
-
 bool FolderIsProtected(const QString& dir)
 {
     const QFileInfo info(ProtectedInfoFilePath(dir));
@@ -207,10 +214,11 @@ bool ProtectFolder(ItemStore& store, const QString& dir, std::shared_ptr<const P
         return false;
     }
     const Recoded done = recodeCopies(dir, key.get(), key.get());
-    std::string note;
-    retire(PlainInfoFilePath(dir), expected, nullptr, note);
-    sink.inform("The files of this folder are protected now: they open only with the entry password." + note
-                + describeRecoded(done, true));
+    const Retired plain = retire(PlainInfoFilePath(dir), expected, nullptr);
+    tellSwitch(sink,
+               "The files of this folder are protected now: they open only with the entry password."
+                   + describeRetired(PlainInfoFilePath(dir), plain) + describeRecoded(done, true),
+               plain);
     return true;
 }
 
@@ -221,10 +229,20 @@ bool UnprotectFolder(ItemStore& store, const QString& dir, const std::string& pa
         return false;
     // The password goes into the settings in place of the key: only the one
     // that made the key may.
-    if (password.empty() || !key->isMadeFrom(password)) {
+    const auto wrongPassword = [&sink] {
         sink.error("The protection was not removed: the entry password does not open the files.");
         return false;
+    };
+    if (password.empty())
+        return wrongPassword();
+    const KeyResult again = key->remake(password);
+    if (!again.ok()) {
+        sink.error("The protection was not removed: the key to check the password could not be made: "
+                   + again.reason.toStdString());
+        return false;
     }
+    if (!again.key->sameAs(*key))
+        return wrongPassword();
     const WipedString expectedBytes{FormatInfoFile(store.tables())};
     const std::string& expected = expectedBytes.text;
     // A plain file someone put here meanwhile is kept aside by the save.
@@ -237,10 +255,11 @@ bool UnprotectFolder(ItemStore& store, const QString& dir, const std::string& pa
         return false;
     }
     const Recoded done = recodeCopies(dir, key.get(), nullptr);
-    std::string note;
-    retire(ProtectedInfoFilePath(dir), expected, key.get(), note);
-    sink.inform("The files of this folder are plain again: they are only scrambled, as before." + note
-                + describeRecoded(done, false));
+    const Retired sealed = retire(ProtectedInfoFilePath(dir), expected, key.get());
+    tellSwitch(sink,
+               "The files of this folder are plain again: they are only scrambled, as before."
+                   + describeRetired(ProtectedInfoFilePath(dir), sealed) + describeRecoded(done, false),
+               sealed);
     return true;
 }
 
@@ -292,36 +311,41 @@ std::shared_ptr<const ProtectionKey> FinishInterruptedSwitch(const QString& dir,
     const QString plainPath = PlainInfoFilePath(dir);
     if (!QFileInfo::exists(plainPath))
         return key;
-    std::string note;
     if (ReadProtectedMarker(dir)) {
         const Recoded done = recodeCopies(dir, key.get(), key.get());
-        retire(plainPath, plainBytes, nullptr, note);
-        sink.inform("Protecting the files of this folder was cut short; it has been finished." + note
-                    + describeRecoded(done, true));
+        const Retired plain = retire(plainPath, plainBytes, nullptr);
+        tellSwitch(sink,
+                   std::string(plain.ok() ? "Protecting the files of this folder was cut short; it has been finished."
+                                          : "Protecting the files of this folder was cut short, and it could not be "
+                                            "finished.")
+                       + describeRetired(plainPath, plain) + describeRecoded(done, true),
+                   plain);
         return key;
     }
     // Either protection was being removed, or being switched on and had not
     // got as far as the settings: both end with the plain file.
+    std::string note;
     const FileReadResult plain = ReadRegularFile(plainPath, InfoFile::MaxFileBytes);
     if (!plain.ok() || plain.bytes != plainBytes) {
         // Someone else's plain file: kept, and the protected data written in its place.
-        QString reason;
-        const auto kept = KeepFileAside(plainPath, QString::fromLatin1(InfoFile::ChangedSuffix), &reason);
+        const KeptAside kept = KeepFileAside(plainPath, QString::fromLatin1(ChangedCopySuffix));
         WriteOptions options;
-        options.inPlaceFallback = true;
-        if (!kept || !WriteFileAtomically(plainPath, plainBytes, options).ok()) {
+        options.inPlaceFallback = RewriteInPlaceKeepingACopy;
+        if (!kept.ok() || !WriteFileAtomically(plainPath, plainBytes, options).ok()) {
             sink.error("The plain info file could not be made from the protected one; the folder stays protected.");
             return key;
         }
         note += "\n\nThe plain info file held other data; it has been kept as \""
-            + QFileInfo(*kept).fileName().toStdString() + "\".";
+            + QFileInfo(kept.path).fileName().toStdString() + "\".";
     }
     if (!WriteEntryPassword(password, sink, dir))
         return key;
     const Recoded done = recodeCopies(dir, key.get(), nullptr);
-    retire(ProtectedInfoFilePath(dir), plainBytes, key.get(), note);
-    sink.inform("A change of protection was cut short. The files of this folder are plain, as they were "
-                "before the change; choose Protect Files again to protect them."
-                + note + describeRecoded(done, false));
+    const Retired sealed = retire(ProtectedInfoFilePath(dir), plainBytes, key.get());
+    tellSwitch(sink,
+               "A change of protection was cut short. The files of this folder are plain, as they were "
+               "before the change; choose Protect Files again to protect them."
+                   + note + describeRetired(ProtectedInfoFilePath(dir), sealed) + describeRecoded(done, false),
+               sealed);
     return nullptr;
 }

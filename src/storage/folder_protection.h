@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/data_folder_names.h"
 #include "storage/message_sink.h"
 
 #include <QString>
@@ -23,14 +24,7 @@ class ProtectionKey;
 // Both files in the folder mean a switch was cut short; the settings tell
 // which way it was going (FinishInterruptedSwitch).
 
-inline constexpr const char* ProtectedInfoFileName = "Info.qlock";
-// While the entry password of a protected folder changes: the old key,
-// sealed with the new one.
-inline constexpr const char* KeyChangeJournalName = "Info.qlock.rekey";
-QString KeyChangeJournalPath(const QString& dir);
-
-QString ProtectedInfoFilePath(const QString& dir);
-QString PlainInfoFilePath(const QString& dir);
+// The names of the two files and of the journal: data_folder_names.h.
 
 // A protected file stands in the folder, of whatever kind: the start then
 // asks for its password, whatever the settings file says.

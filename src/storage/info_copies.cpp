@@ -123,7 +123,7 @@ std::optional<InfoCopy> ClassifyCopyName(const QString& fileName)
 
 std::optional<InfoCopy> ClassifyVersionsFolderName(const QString& fileName)
 {
-    if (fileName.contains(QLatin1String(".quillock-tmp-")))
+    if (IsTemporaryFileName(fileName))
         return std::nullopt;
     InfoCopy copy;
     copy.fileName = fileName;
@@ -229,7 +229,7 @@ ReadCopy ReadInfoCopy(const QString& path, const ProtectionKey* key)
 {
     ReadCopy copy;
     copy.tables = std::make_unique<ItemTables>();
-    const FileReadResult read = ReadRegularFile(path, InfoFile::MaxFileBytes);
+    const FileReadResult read = ReadRegularFile(path, MaxStoredInfoFileBytes);
     if (!read.ok()) {
         copy.status = read.status == ReadStatus::Missing ? InfoReadStatus::Missing
             : read.status == ReadStatus::TooLarge        ? InfoReadStatus::TooLarge

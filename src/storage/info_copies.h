@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/data_folder_names.h"
 #include "storage/info_file.h"
 #include "storage/item_tables.h"
 #include "storage/message_sink.h"
@@ -11,21 +12,7 @@
 #include <string>
 #include <vector>
 
-// The other versions of the info file that lie about: the earlier versions
-// this program keeps, the copies it keeps aside, and the copies that sync
-// tools and file managers leave beside a file they could not merge.
-enum class CopyKind {
-    SavedVersion,   // versions/Info-<time>.cfb
-    RemovedCopy,    // a copy moved into versions/ once the person was done with it
-    Damaged,        // Info.cfb.damaged[.N] (Info.qlock... when protected): could not be read in full at start
-    Changed,        // Info.cfb.changed[.N]: changed elsewhere while this program ran
-    SyncConflict,   // Syncthing: Info.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.cfb (also of a kept-aside copy)
-    ConflictedCopy, // Nextcloud, ownCloud: Info (conflicted copy YYYY-MM-DD HHMMSS).cfb
-    NamedConflict,  // Dropbox: Info (NAME's conflicted copy YYYY-MM-DD).cfb
-    Duplicate,      // Info (1).cfb
-    UnisonConflict, // unison -copyonconflict: Info (conflict_on_YYYY-MM-DD).cfb
-};
-
+// A copy of the info file that lies about; its kinds: data_folder_names.h.
 struct InfoCopy {
     QString path;
     QString fileName;

@@ -423,7 +423,7 @@ InfoReadStatus InfoFile::load(ItemTables& tables, MessageSink& sink)
 {
     RemoveLeftoverTemporaryFiles(path_);
     FinishUnfinishedRewrite(path_, sink);
-    FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
+    FileReadResult read = ReadRegularFile(path_, MaxStoredInfoFileBytes);
     if (read.status == ReadStatus::Missing) {
         damaged_ = false;
         seen_ = Seen();
@@ -468,7 +468,7 @@ bool InfoFile::changedOnDisk()
     if (now.size != seen_.size)
         return true;
     // Same size, other time or file: only the content can tell.
-    const FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
+    const FileReadResult read = ReadRegularFile(path_, MaxStoredInfoFileBytes);
     if (read.ok() && hashOf(read.bytes) == seen_.contentHash) {
         const size_t sameContent = seen_.contentHash;
         seen_ = now;
@@ -480,7 +480,7 @@ bool InfoFile::changedOnDisk()
 
 InfoReadStatus InfoFile::readChanged(ItemTables& tables, MessageSink& sink)
 {
-    FileReadResult read = ReadRegularFile(path_, MaxFileBytes);
+    FileReadResult read = ReadRegularFile(path_, MaxStoredInfoFileBytes);
     if (read.status == ReadStatus::Missing)
         return InfoReadStatus::Missing;
     if (!read.ok())
@@ -516,29 +516,27 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
     const Aside aside = asideNeeded();
     std::string keptNote;
     if (aside != Aside::None) {
-        QString reason;
-        const auto kept = KeepFileAside(path_, QString::fromLatin1(aside == Aside::Damaged ? DamagedSuffix : ChangedSuffix),
-                                        &reason);
-        if (!kept) {
+        const KeptAside kept = KeepFileAside(path_, QString::fromLatin1(aside == Aside::Damaged ? DamagedSuffix : ChangedSuffix));
+        if (!kept.ok()) {
             sink.error((aside == Aside::Damaged
                             ? "The info file could not be read in full at start, and it could not be kept "
                               "aside before saving, so nothing was saved: "
                             : "The info file was changed on disk by another program, and that version could "
                               "not be kept aside before saving, so nothing was saved: ")
-                       + reason.toStdString());
+                       + kept.reason.toStdString());
             return false;
         }
         damaged_ = false;
-        keptAside_.push_back(*kept);
+        keptAside_.push_back(kept.path);
         // What is on disk now is kept: a failed write below must not keep it twice.
-        const FileReadResult onDisk = ReadRegularFile(path_, MaxFileBytes);
+        const FileReadResult onDisk = ReadRegularFile(path_, MaxStoredInfoFileBytes);
         seen_ = statOf(path_);
         seen_.contentHash = hashOf(onDisk.bytes);
         keptNote = aside == Aside::Damaged
             ? "The info file could not be read in full at start. It has been kept as \""
             : "The info file was changed on disk by another program since Quillock read or saved it. "
               "That version has been kept as \"";
-        keptNote += fileName(*kept) + "\"";
+        keptNote += fileName(kept.path) + "\"";
     }
 
     // Wiped when the save is over, even a plain file's: its bytes are only scrambled.
@@ -547,7 +545,7 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
         written = WipedString(ProtectedFile::seal(written.text, *key_));
     const std::string& bytes = written.text;
     WriteOptions options;
-    options.inPlaceFallback = true;
+    options.inPlaceFallback = RewriteInPlaceKeepingACopy;
     const size_t bytesHash = hashOf(bytes);
     // Kept or not, the save goes on: the history is a help, never a hurdle.
     // What is on disk was just found to be what this copy knows (or was
@@ -569,7 +567,7 @@ bool InfoFile::save(const ItemTables& tables, MessageSink& sink)
     }
     // A rewrite in place cut short leaves a beginning of this save, which is
     // no one else's change: the next save must not keep it aside as one.
-    const FileReadResult onDisk = ReadRegularFile(path_, MaxFileBytes);
+    const FileReadResult onDisk = ReadRegularFile(path_, MaxStoredInfoFileBytes);
     if (onDisk.ok() && onDisk.bytes.size() < bytes.size() && bytes.compare(0, onDisk.bytes.size(), onDisk.bytes) == 0)
         remember(onDisk.bytes);
     if (result.status == WriteStatus::OpenFailed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/data_folder_names.h"
 #include "storage/item_rules.h"
 #include "storage/item_tables.h"
 #include "storage/message_sink.h"
@@ -52,12 +53,11 @@ std::string StartingInfoFile();
 // never moved away before its replacement exists.
 class InfoFile {
 public:
-    static constexpr const char* FileName = "Info.cfb";
-    // Suffixes of the copies kept aside (".damaged", ".damaged.1", ...).
-    static constexpr const char* DamagedSuffix = ".damaged";
-    static constexpr const char* ChangedSuffix = ".changed";
-    // Larger files are not read: no info file of this program comes near.
-    static constexpr size_t MaxFileBytes = size_t(256) << 20;
+    // The names and the limit, as data_folder_names.h gives them.
+    static constexpr const char* FileName = InfoFileName;
+    static constexpr const char* DamagedSuffix = DamagedCopySuffix;
+    static constexpr const char* ChangedSuffix = ChangedCopySuffix;
+    static constexpr size_t MaxFileBytes = MaxInfoFileBytes;
 
     explicit InfoFile(QString path);
     const QString& path() const { return path_; }

@@ -1,7 +1,7 @@
 #include "storage/item_store.h"
 
+#include "storage/data_folder_names.h"
 #include "storage/file_read.h"
-#include "storage/folder_protection.h"
 #include "storage/tables_diff.h"
 #include "storage/wiped.h"
 
@@ -491,7 +491,7 @@ bool ItemStore::takeBackOwnCopy(const QString& copyPath, MessageSink& sink)
 {
     if (forgotten_ || written_.empty())
         return false;
-    const FileReadResult read = ReadRegularFile(copyPath, InfoFile::MaxFileBytes);
+    const FileReadResult read = ReadRegularFile(copyPath, MaxStoredInfoFileBytes);
     if (!read.ok())
         return false;
     const size_t hash = InfoContentHash(read.bytes);

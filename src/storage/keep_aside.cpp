@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 
 #ifdef Q_OS_UNIX
@@ -97,11 +98,9 @@ std::optional<QString> firstFreeName(const QString& path, const QString& suffix,
 
 #endif
 
-} // namespace
-
 #ifdef Q_OS_UNIX
 
-std::optional<QString> KeepFileAside(const QString& path, const QString& suffix, QString* reason)
+std::optional<QString> keepAside(const QString& path, const QString& suffix, QString* reason)
 {
     const QByteArray from = QFile::encodeName(path);
     struct stat st {};
@@ -135,7 +134,7 @@ std::optional<QString> KeepFileAside(const QString& path, const QString& suffix,
 
 #else
 
-std::optional<QString> KeepFileAside(const QString& path, const QString& suffix, QString* reason)
+std::optional<QString> keepAside(const QString& path, const QString& suffix, QString* reason)
 {
     for (int n = 0; n < kMaxAsideNames; ++n) {
         const QString aside = asideName(path, suffix, n);
@@ -154,6 +153,20 @@ std::optional<QString> KeepFileAside(const QString& path, const QString& suffix,
 }
 
 #endif
+
+} // namespace
+
+KeptAside KeepFileAside(const QString& path, const QString& suffix)
+{
+    KeptAside result;
+    if (const auto kept = keepAside(path, suffix, &result.reason)) {
+        result.path = *kept;
+        result.reason.clear();
+    } else {
+        result.status = AsideStatus::Failed;
+    }
+    return result;
+}
 
 #ifdef Q_OS_UNIX
 int RenameNoReplace(const QByteArray& from, const QByteArray& to)

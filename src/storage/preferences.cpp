@@ -54,15 +54,11 @@ Preferences ReadPreferences(const QString& path)
     return read;
 }
 
-bool WritePreferences(const Preferences& preferences, QString* reason, const QString& path)
+WriteResult WritePreferences(const Preferences& preferences, const QString& path)
 {
-    const auto fail = [reason](const QString& why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return fail(QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        return {WriteStatus::OpenFailed,
+                QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()))};
     {
         // QSettings writes a new file beside the old one and renames it.
         QSettings file(path, QSettings::IniFormat);
@@ -72,7 +68,7 @@ bool WritePreferences(const Preferences& preferences, QString* reason, const QSt
         file.setValue(QString::fromLatin1(kIdleLock), preferences.lockAfterIdleMinutes);
         file.sync();
         if (file.status() != QSettings::NoError)
-            return fail(QStringLiteral("Cannot write the file \"%1\".").arg(QDir::toNativeSeparators(path)));
+            return {WriteStatus::WriteFailed, QStringLiteral("Cannot write the file \"%1\".").arg(QDir::toNativeSeparators(path))};
     }
-    return true;
+    return {};
 }

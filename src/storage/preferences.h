@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/atomic_write.h"
+
 #include <QString>
 
 // This machine's preferences: how long a copied password stays on the
@@ -23,5 +25,5 @@ QString PreferencesPath();
 // What the file at `path` says; the default for whatever is missing, out of
 // range or unreadable, the whole file included. Never a message.
 Preferences ReadPreferences(const QString& path = PreferencesPath());
-// Replaces the file in one step. False, with `reason`, when it cannot.
-bool WritePreferences(const Preferences& preferences, QString* reason, const QString& path = PreferencesPath());
+// Replaces the file in one step.
+WriteResult WritePreferences(const Preferences& preferences, const QString& path = PreferencesPath());

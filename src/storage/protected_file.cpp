@@ -10,20 +10,26 @@
 
 namespace {
 
-constexpr char kMagic[8] = {'Q', 'L', 'C', 'K', 'P', 'R', 'O', 'T'};
+using Layout = ProtectedFileLayout;
+
+constexpr char kMagic[Layout::MagicBytes] = {'Q', 'L', 'C', 'K', 'P', 'R', 'O', 'T'};
 constexpr std::uint16_t kVersion = 1;
 constexpr std::uint16_t kAlgorithm = 1;
-constexpr std::size_t kSaltBytes = 16;
-constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-constexpr std::size_t kCheckBytes = 16;
-constexpr std::size_t kHashBytes = 16;
+constexpr std::size_t kSaltBytes = Layout::SaltBytes;
+constexpr std::size_t kNonceBytes = Layout::NonceBytes;
+constexpr std::size_t kCheckBytes = Layout::KeyCheckBytes;
+constexpr std::size_t kHashBytes = Layout::HeaderHashBytes;
 constexpr std::size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
-constexpr std::size_t kFrameBytes = sizeof kMagic + 2 + 2;
-constexpr std::size_t kFieldBytes = 2 + 4 + 4 + kSaltBytes + kNonceBytes + kCheckBytes;
-constexpr std::size_t kHeaderBytes = kFrameBytes + kFieldBytes + kHashBytes;
+constexpr std::size_t kFrameBytes = Layout::FieldsAt;
+constexpr std::size_t kFieldBytes = Layout::FieldBytes;
+constexpr std::size_t kHeaderBytes = Layout::HeaderBytes;
 
 static_assert(crypto_pwhash_SALTBYTES == kSaltBytes, "the salt's size is part of the format");
-static_assert(kNonceBytes == 24 && kKeyBytes == 32, "the cipher's sizes are part of the format");
+static_assert(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES == kNonceBytes && kKeyBytes == 32
+                  && crypto_aead_xchacha20poly1305_ietf_ABYTES == Layout::TagBytes,
+              "the cipher's sizes are part of the format");
+static_assert(kFieldBytes == 2 + 4 + 4 + kSaltBytes + kNonceBytes + kCheckBytes && kHeaderBytes == 94,
+              "the header's layout is part of the format");
 
 void put16(std::string& out, std::uint16_t v)
 {
@@ -90,37 +96,71 @@ std::optional<std::string> ProtectionKey::takeOpened(const std::string& file) co
     return plain;
 }
 
-std::unique_ptr<ProtectionKey> ProtectionKey::derive(const std::string& password, const ProtectionCost& cost,
-                                                     const unsigned char* salt)
+namespace {
+
+KeyResult keyFailure(KeyStatus status)
 {
-    if (!ProtectionAvailable())
-        return nullptr;
-    std::unique_ptr<ProtectionKey> key(new ProtectionKey);
-    key->cost_ = cost;
-    std::memcpy(key->salt_, salt, kSaltBytes);
-    key->keys_ = static_cast<unsigned char*>(sodium_malloc(2 * kKeyBytes));
-    if (!key->keys_)
-        return nullptr;
-    if (crypto_pwhash(key->keys_, 2 * kKeyBytes, password.data(), password.size(), key->salt_, cost.passes,
-                      std::size_t(cost.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
-        return nullptr;
-    return key;
+    KeyResult result;
+    result.status = status;
+    switch (status) {
+    case KeyStatus::Made:
+        break;
+    case KeyStatus::Unavailable:
+        result.reason = QStringLiteral("the system gives no random numbers for the encryption.");
+        break;
+    case KeyStatus::NoMemory:
+        result.reason = QStringLiteral("the machine did not give the memory it needs.");
+        break;
+    case KeyStatus::CostRefused:
+        result.reason = QStringLiteral("the work asked of it is outside what the key stretching allows.");
+        break;
+    }
+    return result;
 }
 
-std::unique_ptr<ProtectionKey> ProtectionKey::make(const std::string& password, const ProtectionCost& cost)
+} // namespace
+
+KeyResult ProtectionKey::derive(const std::string& password, const ProtectionCost& cost, const unsigned char* salt)
 {
     if (!ProtectionAvailable())
-        return nullptr;
+        return keyFailure(KeyStatus::Unavailable);
+    const unsigned long long memoryBytes = std::uint64_t(cost.memoryKiB) * 1024;
+    if (cost.passes < crypto_pwhash_OPSLIMIT_MIN || memoryBytes < crypto_pwhash_MEMLIMIT_MIN
+        || memoryBytes > crypto_pwhash_MEMLIMIT_MAX)
+        return keyFailure(KeyStatus::CostRefused);
+    KeyResult result;
+    result.key.reset(new ProtectionKey);
+    ProtectionKey& key = *result.key;
+    key.cost_ = cost;
+    std::memcpy(key.salt_, salt, kSaltBytes);
+    key.keys_ = static_cast<unsigned char*>(sodium_malloc(2 * kKeyBytes));
+    if (!key.keys_)
+        return keyFailure(KeyStatus::NoMemory);
+    // Within those bounds the stretching fails only for want of memory.
+    if (crypto_pwhash(key.keys_, 2 * kKeyBytes, password.data(), password.size(), key.salt_, cost.passes,
+                      std::size_t(memoryBytes), crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        return keyFailure(KeyStatus::NoMemory);
+    return result;
+}
+
+KeyResult ProtectionKey::make(const std::string& password, const ProtectionCost& cost)
+{
+    if (!ProtectionAvailable())
+        return keyFailure(KeyStatus::Unavailable);
     unsigned char salt[kSaltBytes];
     randombytes_buf(salt, sizeof salt);
     return derive(password, cost, salt);
 }
 
-bool ProtectionKey::isMadeFrom(const std::string& password) const
+KeyResult ProtectionKey::remake(const std::string& password) const
 {
-    const std::unique_ptr<ProtectionKey> again = derive(password, cost_, salt_);
-    return again && sodium_memcmp(again->keys_, keys_, 2 * kKeyBytes) == 0;
+    return derive(password, cost_, salt_);
+}
+
+bool ProtectionKey::sameAs(const ProtectionKey& other) const
+{
+    return sodium_memcmp(other.keys_, keys_, 2 * kKeyBytes) == 0;
 }
 
 std::string ProtectionKey::exportSecret() const
@@ -198,7 +238,7 @@ OpenStatus readHeader(const std::string& file, Header& header)
         return OpenStatus::NotProtected;
     if (file.size() < kFrameBytes)
         return OpenStatus::Damaged;
-    const std::size_t fieldBytes = get(file, sizeof kMagic + 2, 2);
+    const std::size_t fieldBytes = get(file, Layout::FieldLengthAt, 2);
     const std::size_t hashAt = kFrameBytes + fieldBytes;
     if (file.size() < hashAt + kHashBytes)
         return OpenStatus::Damaged; // cut off inside its header
@@ -206,21 +246,21 @@ OpenStatus readHeader(const std::string& file, Header& header)
     headerHash(hash, file, hashAt);
     if (sodium_memcmp(hash, bytesOf(file, hashAt), kHashBytes) != 0)
         return OpenStatus::Damaged;
-    const std::uint16_t version = std::uint16_t(get(file, sizeof kMagic, 2));
+    const std::uint16_t version = std::uint16_t(get(file, Layout::VersionAt, 2));
     if (version > kVersion)
         return OpenStatus::FutureVersion;
-    if (version != kVersion || fieldBytes != kFieldBytes || get(file, kFrameBytes, 2) != kAlgorithm)
+    if (version != kVersion || fieldBytes != kFieldBytes || get(file, Layout::AlgorithmAt, 2) != kAlgorithm)
         return OpenStatus::Damaged;
 
-    header.cost.passes = get(file, kFrameBytes + 2, 4);
-    header.cost.memoryKiB = get(file, kFrameBytes + 6, 4);
+    header.cost.passes = get(file, Layout::PassesAt, 4);
+    header.cost.memoryKiB = get(file, Layout::MemoryAt, 4);
     if (header.cost.passes < crypto_pwhash_OPSLIMIT_MIN || header.cost.memoryKiB * 1024ULL < crypto_pwhash_MEMLIMIT_MIN)
         return OpenStatus::Damaged;
     if (header.cost.passes > kMostProtectionPasses || header.cost.memoryKiB > kMostProtectionMemoryKiB)
         return OpenStatus::TooCostly;
-    header.saltAt = kFrameBytes + 10;
-    header.nonceAt = header.saltAt + kSaltBytes;
-    header.checkAt = header.nonceAt + kNonceBytes;
+    header.saltAt = Layout::SaltAt;
+    header.nonceAt = Layout::NonceAt;
+    header.checkAt = Layout::KeyCheckAt;
     if (file.size() < kHeaderBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES)
         return OpenStatus::Damaged;
     return OpenStatus::Opened;
@@ -261,16 +301,29 @@ OpenResult ProtectedFile::open(const std::string& file, const std::string& passw
     OpenResult result;
     Header header;
     result.status = readHeader(file, header);
-    if (result.status != OpenStatus::Opened)
-        return result;
-    std::unique_ptr<ProtectionKey> key = ProtectionKey::derive(password, header.cost, bytesOf(file, header.saltAt));
-    if (!key) {
-        result.status = OpenStatus::NoMemory;
+    if (result.status != OpenStatus::Opened) {
+        result.reason = QString::fromStdString(describe(result.status));
         return result;
     }
-    result.status = decrypt(file, header.checkAt, header.nonceAt, *key, result.bytes);
+    KeyResult made = ProtectionKey::derive(password, header.cost, bytesOf(file, header.saltAt));
+    switch (made.status) {
+    case KeyStatus::Made:
+        result.status = decrypt(file, header.checkAt, header.nonceAt, *made.key, result.bytes);
+        break;
+    case KeyStatus::Unavailable:
+        result.status = OpenStatus::Unavailable;
+        break;
+    case KeyStatus::NoMemory:
+        result.status = OpenStatus::NoMemory;
+        break;
+    case KeyStatus::CostRefused:
+        result.status = OpenStatus::TooCostly;
+        break;
+    }
     if (result.status == OpenStatus::Opened)
-        result.key = std::move(key);
+        result.key = std::move(made.key);
+    else
+        result.reason = QString::fromStdString(describe(result.status));
     return result;
 }
 
@@ -304,6 +357,8 @@ std::string ProtectedFile::describe(OpenStatus status)
         return "The password is wrong.";
     case OpenStatus::NoMemory:
         return "There is not enough memory to open the protected file.";
+    case OpenStatus::Unavailable:
+        return "The protected file cannot be opened: the system gives no random numbers for the encryption.";
     }
     return {};
 }
@@ -324,7 +379,7 @@ double MeasureProtectionSeconds(const ProtectionCost& cost)
 {
     QElapsedTimer timer;
     timer.start();
-    if (!ProtectionKey::make("calibration", cost))
+    if (!ProtectionKey::make("calibration", cost).ok())
         return -1;
     return double(timer.nsecsElapsed()) / 1e9;
 }

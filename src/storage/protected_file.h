@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/storage_result.h"
 #include "storage/wiped.h"
 
 #include <cstddef>
@@ -22,6 +23,29 @@
 //   16 bytes hash of all the above (tells damage from a wrong password)
 //   the encrypted bytes and their 16-byte tag
 
+// Where the parts of the header stand, for every reader of the format: the
+// stored files of earlier versions must keep opening.
+struct ProtectedFileLayout {
+    static constexpr std::size_t MagicBytes = 8;
+    static constexpr std::size_t VersionAt = MagicBytes;
+    static constexpr std::size_t FieldLengthAt = VersionAt + 2;
+    static constexpr std::size_t FieldsAt = FieldLengthAt + 2;
+    static constexpr std::size_t AlgorithmAt = FieldsAt;
+    static constexpr std::size_t PassesAt = AlgorithmAt + 2;
+    static constexpr std::size_t MemoryAt = PassesAt + 4;
+    static constexpr std::size_t SaltAt = MemoryAt + 4;
+    static constexpr std::size_t SaltBytes = 16;
+    static constexpr std::size_t NonceAt = SaltAt + SaltBytes;
+    static constexpr std::size_t NonceBytes = 24;
+    static constexpr std::size_t KeyCheckAt = NonceAt + NonceBytes;
+    static constexpr std::size_t KeyCheckBytes = 16;
+    static constexpr std::size_t FieldBytes = KeyCheckAt + KeyCheckBytes - FieldsAt;
+    static constexpr std::size_t HeaderHashAt = FieldsAt + FieldBytes;
+    static constexpr std::size_t HeaderHashBytes = 16;
+    static constexpr std::size_t HeaderBytes = HeaderHashAt + HeaderHashBytes;
+    static constexpr std::size_t TagBytes = 16;
+};
+
 // How much work stretching the password takes.
 struct ProtectionCost {
     std::uint32_t passes = 3;
@@ -34,6 +58,22 @@ constexpr ProtectionCost kLeastProtectionCost{3, 64 * 1024};
 constexpr std::uint32_t kMostProtectionPasses = 64;
 constexpr std::uint32_t kMostProtectionMemoryKiB = 4 * 1024 * 1024;
 
+class ProtectionKey;
+
+// Why a key could not be made.
+enum class KeyStatus {
+    Made,
+    Unavailable, // the cipher library could not start: the system gives no random numbers
+    NoMemory,    // the machine did not give the memory the stretching needs
+    CostRefused, // passes or memory outside what the stretching takes
+};
+
+// The key, or why there is none: the reason words the cause for a person
+// ("the machine did not give the memory it needs.").
+struct KeyResult : StorageResult<KeyStatus> {
+    std::unique_ptr<ProtectionKey> key;
+};
+
 // The data key and what it was made with; the key stays in locked memory
 // and is wiped when this goes.
 class ProtectionKey {
@@ -42,14 +82,15 @@ public:
     ProtectionKey(const ProtectionKey&) = delete;
     ProtectionKey& operator=(const ProtectionKey&) = delete;
 
-    // Stretches `password` with a new random salt. Null when the machine
-    // cannot give the memory.
-    static std::unique_ptr<ProtectionKey> make(const std::string& password, const ProtectionCost& cost);
+    // Stretches `password` with a new random salt.
+    static KeyResult make(const std::string& password, const ProtectionCost& cost);
 
     const ProtectionCost& cost() const { return cost_; }
-    // Whether `password` stretched with this key's salt and cost gives this
-    // key: as long as a stretch takes.
-    bool isMadeFrom(const std::string& password) const;
+    // `password` stretched with this key's salt and cost: as long as a
+    // stretch takes. The same key as this one only from the password that
+    // made this one.
+    KeyResult remake(const std::string& password) const;
+    bool sameAs(const ProtectionKey& other) const;
 
     // The key as bytes, for a journal that is itself sealed with another
     // key; the caller wipes them. nullptr from bytes that are no key.
@@ -66,11 +107,10 @@ public:
 private:
     ProtectionKey() = default;
     friend class ProtectedFile;
-    static std::unique_ptr<ProtectionKey> derive(const std::string& password, const ProtectionCost& cost,
-                                                 const unsigned char* salt);
+    static KeyResult derive(const std::string& password, const ProtectionCost& cost, const unsigned char* salt);
 
     ProtectionCost cost_;
-    unsigned char salt_[16] = {};
+    unsigned char salt_[ProtectedFileLayout::SaltBytes] = {};
     unsigned char* keys_ = nullptr; // data key, then check key: locked memory
     mutable std::string openedFile_;
     mutable WipedString openedPlain_;
@@ -84,14 +124,15 @@ enum class OpenStatus {
     TooCostly,      // asks for more work than this program allows
     WrongPassword,
     NoMemory,       // the machine could not give what the file asks for
+    Unavailable,    // the cipher library could not start
 };
 
-struct OpenResult {
-    OpenStatus status = OpenStatus::Damaged;
+// The reason is ProtectedFile::describe's sentence for the status.
+struct OpenResult : StorageResult<OpenStatus> {
     std::string bytes;                  // the plain bytes, when opened; wiped when this goes
     std::unique_ptr<ProtectionKey> key; // the key that opened it, for the next save
 
-    OpenResult() = default;
+    OpenResult() : StorageResult(OpenStatus::Damaged) {}
     OpenResult(OpenResult&&) = default;
     OpenResult& operator=(OpenResult&&) = default;
     ~OpenResult();

@@ -4,6 +4,7 @@
 #include "storage/file_read.h"
 #include "storage/ini_file.h"
 #include "storage/scrambler.h"
+#include "storage/unfinished_rewrite.h"
 #include "storage/wiped.h"
 
 #include <QFileInfo>
@@ -64,7 +65,7 @@ bool storeScrambledPassword(const std::optional<std::string>& scrambledPassword,
             document->write(sectionKey(), protectedKey(), scrambled("1"));
         }
         WriteOptions options;
-        options.inPlaceFallback = true;
+        options.inPlaceFallback = RewriteInPlaceKeepingACopy;
         const WipedString bytes{document->bytes()}; // the scrambled password
         const WriteResult result = WriteFileAtomically(path, bytes.text, options);
         if (result.ok())
@@ -119,13 +120,13 @@ bool ReadProtectedMarker(const QString& dir)
 void ConvertOldSettings(MessageSink& sink, const QString& dir)
 {
     const QString path = SettingsFilePath(dir);
-    QString reason;
-    const auto bytes = ReadWholeFile(path, &reason);
-    if (!bytes) {
+    const FileReadResult read = ReadWholeFile(path);
+    if (!read.ok()) {
         sink.error("Cannot open file \"" + QDir::toNativeSeparators(path).toStdString() + "\". "
-                   + reason.toStdString());
+                   + read.reason.toStdString());
         return;
     }
+    const std::string* bytes = &read.bytes;
     // A file that has our section, even an empty one, is of the INI layout:
     // reading its header line as an old password would make it guessable.
     const IniDocument document(*bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/data_folder_names.h"
 #include "storage/message_sink.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@
 // The settings file holds the entry password in an INI section whose name,
 // key and value are all scrambled. `dir` is the folder that holds it: the
 // program's working folder.
-
-inline constexpr const char* SettingsFileName = "user.dat";
 
 QString SettingsFilePath(const QString& dir = QDir::currentPath());
 

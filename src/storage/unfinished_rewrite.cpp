@@ -161,12 +161,11 @@ void FinishUnfinishedRewrite(const QString& path, MessageSink& sink)
     // A rewrite cut short leaves a beginning of the new content; anything
     // else was written by someone else since, and is not overwritten.
     if (whole.substr(0, now.bytes.size()) != now.bytes) {
-        QString reason;
-        const auto aside = KeepFileAside(copy, QStringLiteral(".kept"), &reason);
-        if (aside)
+        const KeptAside aside = KeepFileAside(copy, QStringLiteral(".kept"));
+        if (aside.ok())
             ::unlink(QFile::encodeName(copy).constData());
         sink.inform("The last save of " + name + " was cut short, and the file has been changed since. "
-                    "Quillock's last save of it is kept in " + quoted(aside ? *aside : copy) + ".");
+                    "Quillock's last save of it is kept in " + quoted(aside.ok() ? aside.path : copy) + ".");
         return;
     }
     if (now.bytes.size() != whole.size()) {

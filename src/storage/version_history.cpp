@@ -2,7 +2,6 @@
 
 #include "storage/atomic_write.h"
 #include "storage/file_read.h"
-#include "storage/info_file.h"
 #include "storage/keep_aside.h"
 
 #include <QDateTime>
@@ -34,11 +33,6 @@ constexpr int kMaxFreeNames = 10000;
 qint64 systemNow()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-bool isTemporaryName(const QString& name)
-{
-    return name.contains(QLatin1String(".quillock-tmp-"));
 }
 
 } // namespace
@@ -237,30 +231,30 @@ bool linkAsVersion(const QString&, const QString&)
 
 #endif
 
-std::optional<QString> VersionHistory::moveIn(const QString& path, QString* reason)
+KeptAside VersionHistory::moveIn(const QString& path)
 {
-    QString why;
-    if (!ensureFolder(&why)) {
-        if (reason)
-            *reason = why;
-        return std::nullopt;
-    }
+    KeptAside result;
+    result.status = AsideStatus::Failed;
+    if (!ensureFolder(&result.reason))
+        return result;
     const QString base = QDir(folder_).filePath(QFileInfo(path).fileName());
     int error = EEXIST;
     for (int n = 0; n < kMaxFreeNames && error == EEXIST; ++n) {
         const QString to = n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
         error = moveNoReplace(path, to);
-        if (error == 0)
-            return to;
+        if (error == 0) {
+            result.status = AsideStatus::Kept;
+            result.path = to;
+            return result;
+        }
     }
-    if (reason)
-        *reason = moveFailure(error);
-    return std::nullopt;
+    result.reason = moveFailure(error);
+    return result;
 }
 
 bool VersionHistory::keepBeforeReplacing(const std::string& replacement, MessageSink& sink)
 {
-    const FileReadResult current = ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes);
+    const FileReadResult current = ReadRegularFile(infoFilePath_, MaxStoredInfoFileBytes);
     if (current.status == ReadStatus::Missing || (current.ok() && current.bytes == replacement))
         return true; // nothing is replaced
     return keep(&current, QString(), sink);
@@ -273,7 +267,7 @@ void VersionHistory::keepOnWrite(const std::string& replacement, MessageSink& si
     // still the one replaced.
     std::shared_ptr<FileReadResult> current;
     if (!knownToDiffer) {
-        current = std::make_shared<FileReadResult>(ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes));
+        current = std::make_shared<FileReadResult>(ReadRegularFile(infoFilePath_, MaxStoredInfoFileBytes));
         if (current->status == ReadStatus::Missing || (current->ok() && current->bytes == replacement))
             return; // nothing is replaced
     }
@@ -321,16 +315,12 @@ bool VersionHistory::keep(const FileReadResult* current, const QString& linkFrom
             return true;
         }
         if (!current) {
-            readHere = ReadRegularFile(infoFilePath_, InfoFile::MaxFileBytes);
+            readHere = ReadRegularFile(infoFilePath_, MaxStoredInfoFileBytes);
             if (readHere.status == ReadStatus::Missing)
                 return true; // gone meanwhile: nothing is replaced
             current = &readHere;
         }
-        // Leftovers of a copy whose write was killed.
-        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isTemporaryName(entry.fileName()) && entry.isFile() && !entry.isSymLink())
-                QFile::remove(entry.absoluteFilePath());
-        }
+        RemoveLeftoverTemporaryFilesIn(folder_); // of a copy whose write was killed
         WriteOptions options;
         options.ownerOnly = true;
         options.refuseSpecialTarget = true;

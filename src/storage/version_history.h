@@ -1,7 +1,9 @@
 #pragma once
 
 #include "storage/atomic_write.h"
+#include "storage/data_folder_names.h"
 #include "storage/file_read.h"
+#include "storage/keep_aside.h"
 #include "storage/message_sink.h"
 
 #include <QString>
@@ -20,7 +22,7 @@
 // kept never stops the save.
 class VersionHistory {
 public:
-    static constexpr const char* FolderName = "versions";
+    static constexpr const char* FolderName = VersionsFolderName;
     static constexpr int MaxVersionsOfLastDay = 100;
     static constexpr int DaysKept = 30;
     static constexpr qint64 DayMs = qint64(24) * 60 * 60 * 1000;
@@ -55,8 +57,8 @@ public:
 
     // Moves a file of the data folder into the versions folder under a free
     // name (its own, else with ".1", ".2", ...): a copy the person is done
-    // with stays reachable. Returns the new path, or nullopt with the reason.
-    std::optional<QString> moveIn(const QString& path, QString* reason);
+    // with stays reachable. The result's path is the new one.
+    KeptAside moveIn(const QString& path);
 
     // The name of a version kept at `ms` ("Info-20250102-030405-678.cfb",
     // UTC), and the time a version's name gives (nullopt for other names).

@@ -73,9 +73,9 @@ void TfrmSettings::mnuSettingsClick()
 void TfrmSettings::btnOKClick()
 {
     const Preferences chosen = chosenPreferences();
-    QString reason;
-    if (!WritePreferences(chosen, &reason))
-        platform_.messages.error(reason.toStdString());
+    const WriteResult written = WritePreferences(chosen);
+    if (!written.ok())
+        platform_.messages.error(written.reason.toStdString());
     // What was chosen holds for this run even when the file could not keep it.
     if (changed)
         changed(chosen);

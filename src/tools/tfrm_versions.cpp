@@ -261,8 +261,7 @@ void TfrmVersions::updateButtons()
     const bool any = row >= 0 && read_.tables;
     btnTakeOver->setEnabled(any && !diff_.empty());
     btnRestore->setEnabled(any && read_.tables->GroupCount > 0);
-    const bool besideFile = any && copies_[size_t(row)].kind != CopyKind::SavedVersion
-        && copies_[size_t(row)].kind != CopyKind::RemovedCopy;
+    const bool besideFile = any && !IsInVersionsFolder(copies_[size_t(row)].kind);
     btnRemove->setEnabled(besideFile);
 }
 
@@ -378,18 +377,17 @@ void TfrmVersions::btnRemoveClick()
     if (row < 0)
         return;
     const InfoCopy copy = copies_[size_t(row)];
-    if (copy.kind == CopyKind::SavedVersion || copy.kind == CopyKind::RemovedCopy)
+    if (IsInVersionsFolder(copy.kind))
         return;
     if (!platform_.messages.ask("Remove the copy \"" + copy.fileName.toStdString()
                                 + "\"? It is moved into the folder \"versions\", where this window still "
                                   "lists it."))
         return;
-    QString reason;
-    const auto moved = store_.versions().moveIn(copy.path, &reason);
-    if (!moved) {
+    const KeptAside moved = store_.versions().moveIn(copy.path);
+    if (!moved.ok()) {
         platform_.messages.error("\"" + copy.fileName.toStdString() + "\" could not be moved: "
-                                 + reason.toStdString());
+                                 + moved.reason.toStdString());
         return;
     }
-    refresh(*moved);
+    refresh(moved.path);
 }

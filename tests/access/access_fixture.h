@@ -26,7 +26,11 @@ protected:
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     bool exists(const char* name) const { return QFileInfo::exists(path(name)); }
-    std::string bytesOf(const char* name) const { return ReadWholeFile(path(name)).value_or("<none>"); }
+    std::string bytesOf(const char* name) const
+    {
+        const FileReadResult read = ReadWholeFile(path(name));
+        return read.ok() ? read.bytes : "<none>";
+    }
     void writeFile(const char* name, const std::string& bytes) const
     {
         ASSERT_TRUE(WriteFileAtomically(path(name), bytes).ok());

@@ -187,7 +187,7 @@ TEST_F(Startup, AFirstRunAfterTheSettingsFileWasLostKeepsTheItems)
 // whatever the settings file says or whether there is one.
 TEST_F(Startup, AProtectedFolderAsksForItsPasswordWhateverTheSettingsSay)
 {
-    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost);
+    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost).key;
     ASSERT_TRUE(key);
     writeFile(ProtectedInfoFileName, ProtectedFile::seal(StartingInfoFile(), *key));
     const struct {
@@ -220,7 +220,7 @@ TEST_F(Startup, AProtectedFolderAsksForItsPasswordWhateverTheSettingsSay)
 // version does, and the file itself is kept aside at the first save.
 TEST_F(Startup, ADamagedProtectedFileIsCheckedByItsNewestVersionAndKept)
 {
-    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost);
+    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost).key;
     ASSERT_TRUE(key);
     std::string damaged = ProtectedFile::seal(StartingInfoFile(), *key);
     damaged[12] ^= 0x40; // inside the header: no password can be told from it
@@ -251,8 +251,8 @@ TEST_F(Startup, ADamagedProtectedFileIsCheckedByItsNewestVersionAndKept)
 // the change could not seal anew) opens nothing.
 TEST_F(Startup, AnIntactProtectedFileRefusingThePasswordIsFinal)
 {
-    const auto now = ProtectionKey::make("Secret", kLeastProtectionCost);
-    const auto before = ProtectionKey::make("Before", kLeastProtectionCost);
+    const auto now = ProtectionKey::make("Secret", kLeastProtectionCost).key;
+    const auto before = ProtectionKey::make("Before", kLeastProtectionCost).key;
     ASSERT_TRUE(now && before);
     writeFile(ProtectedInfoFileName, ProtectedFile::seal(StartingInfoFile(), *now));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("versions")));
@@ -277,7 +277,7 @@ TEST_F(Startup, AnIntactProtectedFileRefusingThePasswordIsFinal)
 // opens on the missing file, so that the versions window can bring it back.
 TEST_F(Startup, AMissingProtectedFileIsCheckedByItsNewestVersion)
 {
-    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost);
+    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost).key;
     ASSERT_TRUE(key);
     RecordingSink sink;
     ASSERT_TRUE(WriteProtectedMarker(sink, dir.path()));
@@ -299,7 +299,7 @@ TEST_F(Startup, AMissingProtectedFileIsCheckedByItsNewestVersion)
 // the switch the way the settings file says it was going.
 TEST_F(Startup, ALoginFinishesOrUndoesASwitchCutShort)
 {
-    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost);
+    const auto key = ProtectionKey::make("Secret", kLeastProtectionCost).key;
     ASSERT_TRUE(key);
     for (const bool marked : {true, false}) {
         SCOPED_TRACE(marked ? "switching on, settings marked" : "switching off, password stored");

@@ -128,7 +128,7 @@ TEST_F(FollowFile, AFolderProtectedElsewhereLocksAndOpensItsProtectedFile)
         ItemStore other(PlainInfoFilePath(elsewhere.path()));
         RecordingSink sink;
         other.load(sink);
-        ASSERT_TRUE(ProtectFolder(other, elsewhere.path(), ProtectionKey::make(kEntryPassword, {1, 8}), sink));
+        ASSERT_TRUE(ProtectFolder(other, elsewhere.path(), ProtectionKey::make(kEntryPassword, {1, 8}).key, sink));
     }
     // What the sync tool brings: the protected file and the settings; the plain file goes.
     QFile::copy(elsewhere.filePath(ProtectedInfoFileName), dir.filePath(ProtectedInfoFileName));

@@ -34,8 +34,9 @@ Stretch stretchOf(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray head = file.read(38);
-    if (head.size() < 38)
+    using Layout = ProtectedFileLayout;
+    const QByteArray head = file.read(Layout::NonceAt);
+    if (head.size() < int(Layout::NonceAt))
         return {};
     const auto u32 = [&](int at) {
         quint32 v = 0;
@@ -43,8 +44,7 @@ Stretch stretchOf(const QString& path)
             v = (v << 8) | quint8(head[at + n]);
         return v;
     };
-    // magic 8, version 2, length 2, algorithm 2: passes, memory, salt
-    return {u32(14), u32(18), head.mid(22, 16)};
+    return {u32(Layout::PassesAt), u32(Layout::MemoryAt), head.mid(Layout::SaltAt, Layout::SaltBytes)};
 }
 
 // The window over a folder that the File menu protects, as a person does it.
@@ -148,8 +148,8 @@ TEST_F(ProtectedWindow, TheMenusStretchTheKeyAtTheFullCostWithANewSaltEachTime)
     const Stretch first = stretchOf(protectedPath());
     EXPECT_GE(first.passes, kLeastProtectionCost.passes);
     EXPECT_GE(first.memoryKiB, kLeastProtectionCost.memoryKiB);
-    ASSERT_EQ(first.salt.size(), 16);
-    EXPECT_NE(first.salt, QByteArray(16, '\0'));
+    ASSERT_EQ(first.salt.size(), int(ProtectedFileLayout::SaltBytes));
+    EXPECT_NE(first.salt, QByteArray(int(ProtectedFileLayout::SaltBytes), '\0'));
 
     std::vector<QByteArray> salts{first.salt};
     for (const char* password : {"newer-pw", "newer-pw", "third-pw"}) {

@@ -566,10 +566,9 @@ TEST_F(WindowLock, TheProgramsOwnEventsDoNotPutOffTheIdleLock)
 // and the window follows it at once; Cancel changes nothing.
 TEST_F(WindowLock, TheSettingsWindowKeepsThisMachinesPreferences)
 {
-    QString reason;
     Preferences stored;
     stored.clipboardClearSeconds = 25;
-    ASSERT_TRUE(WritePreferences(stored, &reason));
+    ASSERT_TRUE(WritePreferences(stored).ok());
 
     TfrmSettings& settings = window->settings();
     bool pressOK = false;

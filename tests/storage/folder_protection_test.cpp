@@ -48,7 +48,7 @@ constexpr unsigned kKillWithinUs = 300000;
 
 std::shared_ptr<const ProtectionKey> keyFor(const std::string& password)
 {
-    std::shared_ptr<const ProtectionKey> key = ProtectionKey::make(password, kCheap);
+    std::shared_ptr<const ProtectionKey> key = ProtectionKey::make(password, kCheap).key;
     EXPECT_TRUE(key);
     return key;
 }
@@ -67,7 +67,7 @@ Login logIn(const QString& dir, const std::string& password, MessageSink& sink)
 {
     Login in;
     if (FolderIsProtected(dir)) {
-        const FileReadResult read = ReadRegularFile(ProtectedInfoFilePath(dir), InfoFile::MaxFileBytes + 4096);
+        const FileReadResult read = ReadRegularFile(ProtectedInfoFilePath(dir), MaxStoredInfoFileBytes);
         if (!read.ok()) {
             in.refusal = "unreadable: " + ReadFailureReason(read).toStdString();
             return in;
@@ -404,6 +404,43 @@ TEST_F(FolderProtection, AFileWrittenByAnotherProgramMeanwhileIsKeptAsideAndTheS
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
     }
+}
+
+// Another program's plain file that the switch cannot take away (every name
+// to keep it under is taken) is told as a failure, never as done, and stays
+// whole; the next start finishes the switch once it can.
+TEST_F(FolderProtection, AFileTheSwitchCannotTakeAwayIsAFailureAndTheNextStartFinishesIt)
+{
+    RecordingSink quiet;
+    ASSERT_TRUE(WriteEntryPassword(kEntry, quiet, dir.path()));
+    writeBytes(path("Info.cfb"), infoFileOf({"first-1"}));
+    ItemStore store(path("Info.cfb"));
+    ASSERT_EQ(store.load(quiet), InfoReadStatus::Complete);
+    const std::string other = infoFileOf({"other-1"});
+    writeBytes(path("Info.cfb"), other);
+    // Dangling links: never written through, and no copy of the info file.
+    for (int n = 0; n < 10000; ++n)
+        ASSERT_TRUE(QFile::link("nowhere", path(n == 0 ? QString("Info.cfb.changed") : "Info.cfb.changed." + QString::number(n))));
+
+    RecordingSink told;
+    EXPECT_TRUE(ProtectFolder(store, dir.path(), keyFor(kEntry), told)) << "the folder is protected";
+    EXPECT_TRUE(told.informed.empty()) << told.informed[0];
+    ASSERT_EQ(told.errors.size(), 1u);
+    EXPECT_NE(told.errors[0].find("\"Info.cfb\" could not be kept aside: "), std::string::npos) << told.errors[0];
+    EXPECT_NE(told.errors[0].find("at the next start"), std::string::npos) << told.errors[0];
+    EXPECT_TRUE(FolderIsProtected(dir.path()));
+    EXPECT_EQ(readBytes(path("Info.cfb")), other);
+
+    ASSERT_TRUE(QFile::remove(path("Info.cfb.changed")));
+    RecordingSink next;
+    const Login in = logIn(dir.path(), kEntry, next);
+    EXPECT_EQ(in.refusal, "");
+    EXPECT_TRUE(next.errors.empty()) << next.errors[0];
+    ASSERT_EQ(next.informed.size(), 1u);
+    EXPECT_NE(next.informed[0].find("it has been finished"), std::string::npos) << next.informed[0];
+    EXPECT_NE(next.informed[0].find("kept as \"Info.cfb.changed\""), std::string::npos) << next.informed[0];
+    EXPECT_FALSE(QFileInfo::exists(path("Info.cfb")));
+    EXPECT_EQ(readBytes(path("Info.cfb.changed")), other);
 }
 
 // The settings file cannot be written (a folder stands at its name): the
@@ -764,7 +801,9 @@ TEST(FolderKeys, OnePasswordGivesEachFolderAKeyOfItsOwn)
     }
     const std::string first = readBytes(ProtectedInfoFilePath(one.path()));
     const std::string second = readBytes(ProtectedInfoFilePath(two.path()));
-    EXPECT_NE(first.substr(22, 16), second.substr(22, 16)) << "the same salt";
+    EXPECT_NE(first.substr(ProtectedFileLayout::SaltAt, ProtectedFileLayout::SaltBytes),
+              second.substr(ProtectedFileLayout::SaltAt, ProtectedFileLayout::SaltBytes))
+        << "the same salt";
     EXPECT_NE(keys[0]->exportSecret().substr(8), keys[1]->exportSecret().substr(8)) << "the same salt or key";
     std::string plain;
     EXPECT_EQ(ProtectedFile::open(second, *keys[0], plain), OpenStatus::WrongPassword);

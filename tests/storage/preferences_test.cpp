@@ -41,8 +41,8 @@ TEST(Preferences, WrittenPreferencesAreReadBack)
     chosen.clipboardClearSeconds = 0;
     chosen.lockWhenSessionLocks = false;
     chosen.lockAfterIdleMinutes = 15;
-    QString reason;
-    ASSERT_TRUE(WritePreferences(chosen, &reason, path)) << reason.toStdString();
+    const WriteResult written = WritePreferences(chosen, path);
+    ASSERT_TRUE(written.ok()) << written.reason.toStdString();
     const Preferences read = ReadPreferences(path);
     EXPECT_EQ(read.clipboardClearSeconds, 0);
     EXPECT_FALSE(read.lockWhenSessionLocks);

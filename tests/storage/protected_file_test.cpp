@@ -14,7 +14,7 @@ constexpr ProtectionCost kCheap{1, 8};
 
 std::unique_ptr<ProtectionKey> cheapKey(const std::string& password)
 {
-    auto key = ProtectionKey::make(password, kCheap);
+    auto key = ProtectionKey::make(password, kCheap).key;
     EXPECT_TRUE(key);
     return key;
 }
@@ -35,8 +35,8 @@ std::string fullInfoFile()
 std::string rehashed(std::string file, std::size_t at, const std::string& bytes)
 {
     file.replace(at, bytes.size(), bytes);
-    const std::size_t hashAt = 12 + 66;
-    crypto_generichash(reinterpret_cast<unsigned char*>(&file[hashAt]), 16,
+    const std::size_t hashAt = ProtectedFileLayout::HeaderHashAt;
+    crypto_generichash(reinterpret_cast<unsigned char*>(&file[hashAt]), ProtectedFileLayout::HeaderHashBytes,
                        reinterpret_cast<const unsigned char*>(file.data()), hashAt, nullptr, 0);
     return file;
 }
@@ -56,7 +56,7 @@ TEST(ProtectedFile, AFullInfoFileComesBackWithItsKey)
     // The key that opened it seals the next save, with a nonce of its own.
     ASSERT_TRUE(opened.key);
     const std::string again = ProtectedFile::seal("next save", *opened.key);
-    EXPECT_NE(again.substr(0, 60), sealed.substr(0, 60));
+    EXPECT_NE(again.substr(0, ProtectedFileLayout::KeyCheckAt), sealed.substr(0, ProtectedFileLayout::KeyCheckAt));
     EXPECT_EQ(ProtectedFile::open(again, "entry pass").bytes, "next save");
     EXPECT_EQ(ProtectedFile::open(ProtectedFile::seal("", *key), "entry pass").status, OpenStatus::Opened);
 }
@@ -69,7 +69,7 @@ TEST(ProtectedFile, EveryChangedByteIsDamageNeverAnotherText)
             std::string changed = sealed;
             changed[at] = char(changed[at] ^ flip);
             const OpenStatus status = ProtectedFile::open(changed, "pw").status;
-            if (at < 8)
+            if (at < ProtectedFileLayout::MagicBytes)
                 EXPECT_EQ(status, OpenStatus::NotProtected) << "byte " << at;
             else
                 EXPECT_EQ(status, OpenStatus::Damaged) << "byte " << at;
@@ -79,13 +79,14 @@ TEST(ProtectedFile, EveryChangedByteIsDamageNeverAnotherText)
 
 TEST(ProtectedFile, WrongPasswordsCutFilesAndStrangeHeadersAreToldApart)
 {
+    using Layout = ProtectedFileLayout;
     const std::string sealed = ProtectedFile::seal("data", *cheapKey("right"));
     for (const char* wrong : {"", "Right", "right ", "righ"})
         EXPECT_EQ(ProtectedFile::open(sealed, wrong).status, OpenStatus::WrongPassword) << wrong;
 
     for (std::size_t size = 0; size < sealed.size(); ++size) {
         const OpenStatus status = ProtectedFile::open(sealed.substr(0, size), "right").status;
-        EXPECT_EQ(status, size < 8 ? OpenStatus::NotProtected : OpenStatus::Damaged) << "cut at " << size;
+        EXPECT_EQ(status, size < ProtectedFileLayout::MagicBytes ? OpenStatus::NotProtected : OpenStatus::Damaged) << "cut at " << size;
     }
 
     const struct {
@@ -94,13 +95,13 @@ TEST(ProtectedFile, WrongPasswordsCutFilesAndStrangeHeadersAreToldApart)
         std::string bytes;
         OpenStatus status;
     } headers[] = {
-        {"a newer version", 8, std::string("\x02\x00", 2), OpenStatus::FutureVersion},
-        {"an older version", 8, std::string("\x00\x00", 2), OpenStatus::Damaged},
-        {"an unknown cipher", 12, std::string("\x07\x00", 2), OpenStatus::Damaged},
-        {"a thousand passes", 14, std::string("\xe8\x03\x00\x00", 4), OpenStatus::TooCostly},
-        {"a terabyte of memory", 18, std::string("\x00\x00\x00\x40", 4), OpenStatus::TooCostly},
-        {"no passes", 14, std::string("\x00\x00\x00\x00", 4), OpenStatus::Damaged},
-        {"another salt", 22, "another salt....", OpenStatus::WrongPassword},
+        {"a newer version", Layout::VersionAt, std::string("\x02\x00", 2), OpenStatus::FutureVersion},
+        {"an older version", Layout::VersionAt, std::string("\x00\x00", 2), OpenStatus::Damaged},
+        {"an unknown cipher", Layout::AlgorithmAt, std::string("\x07\x00", 2), OpenStatus::Damaged},
+        {"a thousand passes", Layout::PassesAt, std::string("\xe8\x03\x00\x00", 4), OpenStatus::TooCostly},
+        {"a terabyte of memory", Layout::MemoryAt, std::string("\x00\x00\x00\x40", 4), OpenStatus::TooCostly},
+        {"no passes", Layout::PassesAt, std::string("\x00\x00\x00\x00", 4), OpenStatus::Damaged},
+        {"another salt", Layout::SaltAt, "another salt....", OpenStatus::WrongPassword},
     };
     for (const auto& h : headers)
         EXPECT_EQ(ProtectedFile::open(rehashed(sealed, h.at, h.bytes), "right").status, h.status) << h.name;
@@ -108,8 +109,32 @@ TEST(ProtectedFile, WrongPasswordsCutFilesAndStrangeHeadersAreToldApart)
     // A plain info file is not taken for a protected one.
     EXPECT_EQ(ProtectedFile::open(infoBytes(header()), "right").status, OpenStatus::NotProtected);
     for (OpenStatus status : {OpenStatus::NotProtected, OpenStatus::Damaged, OpenStatus::FutureVersion,
-                              OpenStatus::TooCostly, OpenStatus::WrongPassword, OpenStatus::NoMemory})
+                              OpenStatus::TooCostly, OpenStatus::WrongPassword, OpenStatus::NoMemory,
+                              OpenStatus::Unavailable})
         EXPECT_FALSE(ProtectedFile::describe(status).empty());
+    const OpenResult cut = ProtectedFile::open(sealed.substr(0, 20), "right");
+    EXPECT_EQ(cut.reason.toStdString(), ProtectedFile::describe(OpenStatus::Damaged));
+}
+
+// A key that cannot be made says why: the cause, not always "memory".
+TEST(ProtectedFile, AKeyThatCannotBeMadeSaysWhy)
+{
+    const struct {
+        const char* name;
+        ProtectionCost cost;
+        KeyStatus status;
+        const char* reason;
+    } cases[] = {
+        {"the least cost", kCheap, KeyStatus::Made, ""},
+        {"no passes", {0, 8}, KeyStatus::CostRefused, "the work asked of it is outside what the key stretching allows."},
+        {"too little memory", {1, 7}, KeyStatus::CostRefused, "the work asked of it is outside what the key stretching allows."},
+    };
+    for (const auto& c : cases) {
+        const KeyResult made = ProtectionKey::make("pw", c.cost);
+        EXPECT_EQ(made.status, c.status) << c.name;
+        EXPECT_EQ(bool(made.key), c.status == KeyStatus::Made) << c.name;
+        EXPECT_EQ(made.reason.toStdString(), c.reason) << c.name;
+    }
 }
 
 TEST(ProtectedFile, TheCostIsMeasuredOnTheMachineAndNeverBelowTheLeast)

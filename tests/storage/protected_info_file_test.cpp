@@ -33,7 +33,7 @@ void writeAll(const QString& path, const std::string& bytes)
 
 std::shared_ptr<ProtectionKey> keyFor(const std::string& password)
 {
-    return ProtectionKey::make(password, kLeastProtectionCost);
+    return ProtectionKey::make(password, kLeastProtectionCost).key;
 }
 
 struct BadFile {

@@ -59,7 +59,7 @@ public:
 
 std::shared_ptr<const ProtectionKey> keyFor(const std::string& password)
 {
-    std::shared_ptr<const ProtectionKey> key = ProtectionKey::make(password, kCheap);
+    std::shared_ptr<const ProtectionKey> key = ProtectionKey::make(password, kCheap).key;
     if (!key)
         fail("no key");
     return key;
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     std::string password;
     ItemStore store(PlainInfoFilePath(dir));
     if (FolderIsProtected(dir)) {
-        const FileReadResult read = ReadRegularFile(ProtectedInfoFilePath(dir), InfoFile::MaxFileBytes + 4096);
+        const FileReadResult read = ReadRegularFile(ProtectedInfoFilePath(dir), MaxStoredInfoFileBytes);
         for (const std::string& candidate : passwords) {
             OpenResult opened = ProtectedFile::open(read.bytes, candidate);
             if (opened.status != OpenStatus::Opened)

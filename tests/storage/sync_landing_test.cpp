@@ -263,7 +263,7 @@ TEST_F(SyncLanding, AFileThatDoesNotReadInFullIsKeptAsideNotTakenIn)
 // change, and makes it on the protected file once that is opened.
 TEST_F(SyncLanding, NoPlainFileIsWrittenIntoAFolderProtectedElsewhere)
 {
-    const std::shared_ptr<const ProtectionKey> key = ProtectionKey::make("entry", ProtectionCost{1, 8});
+    const std::shared_ptr<const ProtectionKey> key = ProtectionKey::make("entry", ProtectionCost{1, 8}).key;
     ASSERT_TRUE(key);
     ASSERT_TRUE(other->store->saveAs(other->folder.filePath(ProtectedInfoFileName), key, other->sink));
     land(dir.filePath(ProtectedInfoFileName), readBytes(other->folder.filePath(ProtectedInfoFileName)),

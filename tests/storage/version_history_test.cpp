@@ -360,13 +360,13 @@ TEST_F(Versions, ARemovedCopyMovesIntoTheFolderUnderAFreeName)
 {
     VersionHistory history(path());
     writeBytes(path("Info (1).cfb"), "first");
-    auto moved = history.moveIn(path("Info (1).cfb"), nullptr);
-    ASSERT_TRUE(moved);
-    EXPECT_EQ(*moved, versionsPath("Info (1).cfb"));
+    KeptAside moved = history.moveIn(path("Info (1).cfb"));
+    ASSERT_TRUE(moved.ok()) << moved.reason.toStdString();
+    EXPECT_EQ(moved.path, versionsPath("Info (1).cfb"));
     writeBytes(path("Info (1).cfb"), "second");
-    moved = history.moveIn(path("Info (1).cfb"), nullptr);
-    ASSERT_TRUE(moved);
-    EXPECT_EQ(*moved, versionsPath("Info (1).cfb.1"));
+    moved = history.moveIn(path("Info (1).cfb"));
+    ASSERT_TRUE(moved.ok()) << moved.reason.toStdString();
+    EXPECT_EQ(moved.path, versionsPath("Info (1).cfb.1"));
     EXPECT_EQ(readBytes(versionsPath("Info (1).cfb")), "first");
     EXPECT_EQ(readBytes(versionsPath("Info (1).cfb.1")), "second");
     EXPECT_FALSE(QFileInfo::exists(path("Info (1).cfb")));
@@ -438,7 +438,7 @@ TEST_F(Versions, AVersionsFolderThatIsALinkIsNotFollowed)
 
     RecordingSink quiet;
     EXPECT_TRUE(WriteEntryPassword("pw", quiet, dir.path()));
-    std::shared_ptr<const ProtectionKey> key = ProtectionKey::make("pw", ProtectionCost{1, 8});
+    std::shared_ptr<const ProtectionKey> key = ProtectionKey::make("pw", ProtectionCost{1, 8}).key;
     ASSERT_TRUE(key);
     ASSERT_TRUE(ProtectFolder(*store, dir.path(), key, quiet));
     for (const QString& name : old)

@@ -311,7 +311,7 @@ TEST_F(VersionsWindow, ACopyFoundWhileLockedIsCountedAfterTheUnlock)
     open();
     RecordingSink sink;
     ASSERT_TRUE(WriteEntryPassword("entry pw", sink, dir.path()));
-    ASSERT_TRUE(ProtectFolder(window->store(), dir.path(), ProtectionKey::make("entry pw", ProtectionCost{1, 8}), sink));
+    ASSERT_TRUE(ProtectFolder(window->store(), dir.path(), ProtectionKey::make("entry pw", ProtectionCost{1, 8}).key, sink));
     window->mnuLock->trigger();
     ASSERT_TRUE(window->store().isForgotten());
     conflictFile(standardItems(), "Info (1).cfb"); // the same items as the data
