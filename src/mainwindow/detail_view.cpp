@@ -25,16 +25,6 @@ DetailView::DetailView(MainWindowUi& ui, const ItemStore& store, const TreeModel
 {
 }
 
-namespace {
-
-// What the password field and its label show of `password`.
-QString shownPassword(const QString& password, bool showPasswords)
-{
-    return showPasswords ? password : kPasswordMask;
-}
-
-} // namespace
-
 void DetailView::treCntnChange(const QModelIndex& node)
 {
     if (!node.isValid())
@@ -66,7 +56,7 @@ void DetailView::treCntnChange(const QModelIndex& node)
     ui_.btnLgnCpy->setEnabled(!login.isEmpty());
 
     const QString password = toUiText(record.Password);
-    const QString passwordText = shownPassword(password, ui_.cbShowPw->isChecked());
+    const QString passwordText = PasswordFieldText(password, ui_.cbShowPw->isChecked());
     ui_.edtPw->setText(passwordText);
     ui_.lblPw->setText(passwordText);
     ui_.edtHide->setText(password);
@@ -123,7 +113,7 @@ void DetailView::keepShowing(const QModelIndex& node)
 void DetailView::cbShowPwClick()
 {
     const int k = shownRecord();
-    const QString text = shownPassword(k ? toUiText(store_.record(k).Password) : QString(), ui_.cbShowPw->isChecked());
+    const QString text = PasswordFieldText(k ? toUiText(store_.record(k).Password) : QString(), ui_.cbShowPw->isChecked());
     ui_.edtPw->setText(text);
     ui_.lblPw->setText(text);
 }

@@ -86,7 +86,9 @@ const TDetail& ModifyMode::shownItem() const
 
 QString ModifyMode::shownPassword() const
 {
-    return c_.cbShowPw->isChecked() ? toUiText(shownItem().Password) : kPasswordMask;
+    // With no item shown the field is empty, not masked.
+    return view_.shownRecord() ? PasswordFieldText(toUiText(shownItem().Password), c_.cbShowPw->isChecked())
+                               : QString();
 }
 
 void ModifyMode::restoreShownValues()

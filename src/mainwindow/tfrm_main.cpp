@@ -20,6 +20,7 @@
 #include "platform/show_request.h"
 #include "platform/text.h"
 #include "platform/forget_text.h"
+#include "platform/free_memory.h"
 #include "storage/folder_protection.h"
 #include "storage/item_store.h"
 #include "storage/preferences.h"
@@ -541,6 +542,8 @@ void TfrmMain::showEvent(QShowEvent* event)
         const QMargins frame = windowHandle()->frameMargins();
         if (!frame.isNull())
             resize(598 - frame.left() - frame.right(), 501 - frame.top() - frame.bottom());
+        // The start is over: what it freed goes back to the system.
+        ReturnFreedMemorySoon();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "mainwindow/tree_model.h"
 #include "platform/busy.h"
 #include "platform/forget_text.h"
+#include "platform/free_memory.h"
 #include "platform/guard.h"
 #include "platform/secret_line_edit.h"
 #include "storage/folder_protection.h"
@@ -158,8 +159,10 @@ void WindowLock::lock()
     // now, and the status bar says so.
     clipboard_.clearAtLock();
     // In a protected folder no item and no key stays in memory either.
-    if (store_.isProtected())
+    if (store_.isProtected()) {
         store_.forget();
+        ReturnFreedMemorySoon();
+    }
 
     ui_.Panel3->hide();
     ui_.Splitter1->hide();

@@ -65,6 +65,16 @@ TEST_F(ModifyMode, TheLabelDoesNothingWhileAGroupIsSelected)
     EXPECT_FALSE(window->cbModify->isChecked());
 }
 
+TEST_F(ModifyMode, OnAndOffWithNoItemShownAsksNothing)
+{
+    // A fresh window shows no item, and its box can still be ticked.
+    ASSERT_TRUE(window->cbModify->isEnabled());
+    window->cbModify->click();
+    window->cbModify->click();
+    EXPECT_FALSE(window->cbModify->isChecked());
+    EXPECT_TRUE(fake.messages.asked.empty()) << "nothing was typed, so nothing is asked";
+}
+
 // Each occasion commits the edited login into the item being edited, writes
 // the file and ends modify mode.
 TEST_F(ModifyMode, EveryOccasionCommitsIntoTheEditedItem)
