@@ -214,18 +214,23 @@ BENCHMARK(BM_PlainWriteFsync)->UseRealTime();
 
 // The same write and fsync to a new file, then a rename over the old one:
 // what any atomic save costs, before formatting.
+void replaceAtomically(benchmark::State& state, const QByteArray& temporary, const QByteArray& path,
+                       const std::string& bytes)
+{
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
+        || ::fsync(fd) != 0 || ::rename(temporary.constData(), path.constData()) != 0)
+        state.SkipWithError("write failed");
+    ::close(fd);
+}
+
 void BM_PlainAtomicReplace(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(files().plainPath);
     const QByteArray temporary = path + ".new";
     const std::string& bytes = files().bytes;
-    for (auto _ : state) {
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
-            || ::fsync(fd) != 0 || ::rename(temporary.constData(), path.constData()) != 0)
-            state.SkipWithError("write failed");
-        ::close(fd);
-    }
+    for (auto _ : state)
+        replaceAtomically(state, temporary, path, bytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_PlainAtomicReplace)->UseRealTime();
@@ -239,11 +244,7 @@ void BM_PlainAtomicReplaceSynced(benchmark::State& state)
     const QByteArray folder = QFile::encodeName(QFileInfo(files().plainPath).absolutePath());
     const std::string& bytes = files().bytes;
     for (auto _ : state) {
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
-            || ::fsync(fd) != 0 || ::rename(temporary.constData(), path.constData()) != 0)
-            state.SkipWithError("write failed");
-        ::close(fd);
+        replaceAtomically(state, temporary, path, bytes);
         const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
         if (dirFd < 0 || ::fsync(dirFd) != 0)
             state.SkipWithError("folder sync failed");

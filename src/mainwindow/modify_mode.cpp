@@ -28,8 +28,6 @@ ModifyMode::ModifyMode(Platform& platform, ItemStore& store, ModifyModeView& vie
 void ModifyMode::cbModifyClick()
 {
     if (c_.cbModify->isChecked()) {
-        if (state_ == State::Off)
-            state_ = State::On;
         switchOn();
         return;
     }
@@ -58,6 +56,8 @@ void ModifyMode::cbModifyClick()
 
 void ModifyMode::switchOn()
 {
+    if (state_ == State::Off)
+        state_ = State::On;
     {
         const QSignalBlocker noHandler(c_.cbModify);
         c_.cbModify->setChecked(true);
@@ -226,8 +226,6 @@ void ModifyMode::resumeEdit(const HeldEdit& held)
 {
     if (view_.selectedRecord() != held.record || held.record == 0)
         return;
-    if (state_ == State::Off)
-        state_ = State::On;
     switchOn();
     c_.edtLogin->setText(held.fields.value(0));
     c_.edtPw->setText(held.fields.value(1));

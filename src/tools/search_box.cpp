@@ -41,11 +41,7 @@ void SearchBox::btnSearchClick()
         return;
     }
 
-    const std::vector<int> hits =
-        FindSearchHits(store_.tables(), controls_.cboxSearchIn->currentIndex(), keyword, storedCharacterLength);
-    SearchHitCount = int(hits.size());
-    for (int n = 0; n < SearchHitCount; ++n)
-        SearchHits[size_t(n) + 1] = hits[size_t(n)];
+    findHits(keyword);
 
     SearchHitPos = 1;
     atGap_ = false;
@@ -134,14 +130,19 @@ void SearchBox::resume(const Held& held)
     const std::string keyword = fromUiText(held.keyword);
     if (held.position < 0 || KeywordIsBlank(keyword) || !unheldTextRefusal("Keyword", held.keyword).empty())
         return;
+    findHits(keyword);
+    SearchHitPos = std::min(held.position, SearchHitCount);
+    atGap_ = held.atGap && SearchHitPos == held.position;
+    showPosition();
+}
+
+void SearchBox::findHits(const std::string& keyword)
+{
     const std::vector<int> hits =
         FindSearchHits(store_.tables(), controls_.cboxSearchIn->currentIndex(), keyword, storedCharacterLength);
     SearchHitCount = int(hits.size());
     for (int n = 0; n < SearchHitCount; ++n)
         SearchHits[size_t(n) + 1] = hits[size_t(n)];
-    SearchHitPos = std::min(held.position, SearchHitCount);
-    atGap_ = held.atGap && SearchHitPos == held.position;
-    showPosition();
 }
 
 void SearchBox::clearHits()

@@ -65,6 +65,8 @@ public:
 
 private:
     void showPosition();
+    // Fills SearchHits and SearchHitCount for `keyword` in the chosen field.
+    void findHits(const std::string& keyword);
 
     // The hit at SearchHitPos was removed: the steps go on from the gap
     // after it, and SearchHitPos counts the hits before the gap.

@@ -37,10 +37,9 @@ public:
     }
     ::WindowLock& lock() { return window->windowLock(); }
 
-    // Every text the window's accessible tree hands to a screen reader.
-    QStringList accessibleTexts() const
+    // Every text the accessible tree below `top` hands to a screen reader.
+    static void addAccessibleTexts(QWidget* top, QStringList& texts)
     {
-        QStringList texts;
         std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
             if (!node || depth > 64)
                 return;
@@ -51,7 +50,12 @@ public:
             for (int i = 0; i < node->childCount(); ++i)
                 walk(node->child(i), depth + 1);
         };
-        walk(QAccessible::queryAccessibleInterface(window.get()), 0);
+        walk(QAccessible::queryAccessibleInterface(top), 0);
+    }
+    QStringList accessibleTexts() const
+    {
+        QStringList texts;
+        addAccessibleTexts(window.get(), texts);
         return texts;
     }
     // Every text any window of the program, hidden or not, hands to a
@@ -59,19 +63,9 @@ public:
     static QString everyWindowsTexts(QWidget* only = nullptr)
     {
         QStringList texts;
-        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
-            if (!node || depth > 64)
-                return;
-            for (auto role : {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help})
-                texts << node->text(role);
-            if (QAccessibleTextInterface* text = node->textInterface())
-                texts << text->text(0, text->characterCount());
-            for (int i = 0; i < node->childCount(); ++i)
-                walk(node->child(i), depth + 1);
-        };
         for (QWidget* top : QApplication::topLevelWidgets())
             if (!only || top == only)
-                walk(QAccessible::queryAccessibleInterface(top), 0);
+                addAccessibleTexts(top, texts);
         for (QLineEdit* field : (only ? only : mainWindow())->findChildren<QLineEdit*>())
             texts << field->text();
         return texts.join('\n');
