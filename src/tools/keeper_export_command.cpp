@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kPlainExportQuestion[] =
+const char kPlainKeeperExportQuestion[] =
     "The files of this folder are protected, but an export for another keeper is plain text: anyone who gets "
     "the exported file can read every password in it. Export the passwords as plain text?";
 
@@ -26,7 +26,7 @@ KeeperExportCommand::KeeperExportCommand(Platform& platform, const ItemStore& st
 
 void KeeperExportCommand::mnuXptKeeperClick()
 {
-    if (store_.isProtected() && !platform_.messages.ask(kPlainExportQuestion))
+    if (store_.isProtected() && !platform_.messages.ask(kPlainKeeperExportQuestion))
         return;
     const QString offered = lastExport_.isEmpty() ? QStringLiteral("Quillock export.xml")
                                                   : QFileInfo(lastExport_).fileName();

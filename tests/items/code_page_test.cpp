@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<unsigned char> list)
-{
-    return std::string(list.begin(), list.end());
-}
-
 struct CodePageCase {
     const char* name;
     std::string group, title, login, password; // as written on Windows

@@ -18,8 +18,6 @@
 
 namespace {
 
-const char kEntryPassword[] = "entry pw";
-
 class FollowFile : public MainWindowTest {
 public:
     void SetUp() override

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// The entry password of the folders that the tests lock and protect.
+inline constexpr char kEntryPassword[] = "entry pw";
+
 // A main window over a data folder of its own, on recording platform doubles.
 class MainWindowTest : public ::testing::Test, public TreeNodes {
 public:

@@ -21,8 +21,6 @@
 
 namespace {
 
-const char kEntryPassword[] = "entry pw";
-
 // What the header of a protected file says stretched its key.
 struct Stretch {
     quint32 passes = 0;

@@ -22,8 +22,6 @@
 
 namespace {
 
-const char kEntryPassword[] = "entry pw";
-
 class WindowLock : public MainWindowTest {
 public:
     void SetUp() override

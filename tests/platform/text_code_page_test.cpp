@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<unsigned char> list)
-{
-    return std::string(list.begin(), list.end());
-}
-
 struct CodePageCase {
     const char* name;
     std::string stored;          // a word as a program on Windows wrote it

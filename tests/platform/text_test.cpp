@@ -1,5 +1,6 @@
 #include "platform/text.h"
 #include "platform/text_codec.h"
+#include "support/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@ QString units(std::initializer_list<char16_t> list)
     for (char16_t unit : list)
         text += QChar(unit);
     return text;
-}
-
-std::string bytes(std::initializer_list<unsigned char> list)
-{
-    return std::string(list.begin(), list.end());
 }
 
 TEST(UiText, EverySingleByteAndEveryPairOfBytesComeBackUnchanged)

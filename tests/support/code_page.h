@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 // The code page of the stored text for one test: back to the system's at
 // the end, whatever the test did.
 class ScopedCodePage {
@@ -13,3 +16,9 @@ public:
     ScopedCodePage(const ScopedCodePage&) = delete;
     ScopedCodePage& operator=(const ScopedCodePage&) = delete;
 };
+
+// Stored text spelled byte by byte, as a code page has it.
+inline std::string bytes(std::initializer_list<unsigned char> list)
+{
+    return std::string(list.begin(), list.end());
+}
