@@ -254,6 +254,43 @@ void BM_PlainAtomicReplaceSynced(benchmark::State& state)
 }
 BENCHMARK(BM_PlainAtomicReplaceSynced)->UseRealTime();
 
+// The least a save that keeps the version it replaces can do, with no
+// formatting: the old file linked into a folder of versions, the new one
+// written, synced and renamed over it, then both folders synced, since the
+// new name and the version's link must each outlive a power loss. The
+// version made one save earlier goes, as a full history drops its oldest.
+void BM_PlainAtomicReplaceKeepingVersion(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(files().plainPath);
+    const QByteArray temporary = path + ".new";
+    const QByteArray folder = QFile::encodeName(QFileInfo(files().plainPath).absolutePath());
+    const QByteArray versions = folder + "/plain-versions";
+    // Each run of the benchmark starts with an empty history.
+    QDir(QFile::decodeName(versions)).removeRecursively();
+    if (!QDir().mkpath(QFile::decodeName(versions)))
+        state.SkipWithError("no versions folder");
+    const std::string& bytes = files().bytes;
+    replaceAtomically(state, temporary, path, bytes);
+    auto syncFolder = [&](const QByteArray& name) {
+        const int dirFd = ::open(name.constData(), O_RDONLY | O_DIRECTORY);
+        if (dirFd < 0 || ::fsync(dirFd) != 0)
+            state.SkipWithError("folder sync failed");
+        ::close(dirFd);
+    };
+    int n = 0;
+    for (auto _ : state) {
+        const QByteArray version = versions + "/" + QByteArray::number(n++);
+        if (::link(path.constData(), version.constData()) != 0)
+            state.SkipWithError("link failed");
+        replaceAtomically(state, temporary, path, bytes);
+        syncFolder(folder);
+        syncFolder(versions);
+        ::unlink((versions + "/" + QByteArray::number(n - 2)).constData());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_PlainAtomicReplaceKeepingVersion)->UseRealTime();
+
 // The two halves of load and save that happen in memory.
 void BM_Parse(benchmark::State& state)
 {
@@ -441,6 +478,8 @@ public:
         ratio("BM_SaveKeepingVersions/real_time", "BM_PlainAtomicReplace/real_time");
         ratio("BM_Save/real_time", "BM_PlainAtomicReplaceSynced/real_time");
         ratio("BM_SaveKeepingVersions/real_time", "BM_PlainAtomicReplaceSynced/real_time");
+        ratio("BM_SaveKeepingVersions/real_time", "BM_PlainAtomicReplaceKeepingVersion/real_time");
+        ratio("BM_PlainAtomicReplaceKeepingVersion/real_time", "BM_PlainAtomicReplace/real_time");
         ratio("BM_ReadAndCompareVersion/real_time", "BM_Load/real_time");
         std::printf("Info file of 2500 items: %zu bytes\n", files().bytes.size());
     }
