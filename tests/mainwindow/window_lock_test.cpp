@@ -368,6 +368,8 @@ TEST_F(WindowLock, TrayCommandsWhileLockedAskFirst)
 {
     select(item(0, 0));
     window->mnuLock->trigger();
+    // The window that asks is made when first needed, not with the lock.
+    EXPECT_TRUE(window->findChildren<TfrmUnlock*>().isEmpty());
     fake.clipboard.value.clear();
     QString typed;
     fake.modal.answer = [&](QDialog& dialog) {
@@ -384,6 +386,7 @@ TEST_F(WindowLock, TrayCommandsWhileLockedAskFirst)
     window->mnuCopyPw->trigger(); // cancelled
     window->mnuGoURL->trigger();  // cancelled
     EXPECT_EQ(fake.modal.shown, (std::vector<QString>{"frmUnlock", "frmUnlock"}));
+    EXPECT_EQ(window->findChildren<TfrmUnlock*>().size(), 1);
     EXPECT_EQ(fake.clipboard.value, "");
     EXPECT_TRUE(fake.shell.opened.empty());
     EXPECT_TRUE(lock().isLocked());
