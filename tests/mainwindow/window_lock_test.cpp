@@ -567,6 +567,7 @@ TEST_F(WindowLock, TheSettingsWindowKeepsThisMachinesPreferences)
     stored.clipboardClearSeconds = 25;
     ASSERT_TRUE(WritePreferences(stored).ok());
 
+    EXPECT_TRUE(window->findChildren<TfrmSettings*>().isEmpty()) << "made when first opened";
     TfrmSettings& settings = window->settings();
     bool pressOK = false;
     fake.modal.answer = [&](QDialog&) {
