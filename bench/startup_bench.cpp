@@ -10,7 +10,8 @@
 // window on the test doubles, and the program's own start (the platform the
 // program runs on, the folder's lock and show-request channel, then the
 // main window). All three are this same program, so the libraries mapped
-// are the same; `make bench` prints the figures once more at the end.
+// are the same; `make bench` prints the figures once more at the end, with
+// what the program's start holds beyond the bare window, mapping by mapping.
 #include "access/one_copy.h"
 #include "mainwindow/tfrm_main.h"
 #include "platform/qt_platform.h"
@@ -26,9 +27,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,6 +90,9 @@ BENCHMARK(BM_MainWindowWith2500Items)->Unit(benchmark::kMillisecond)->UseRealTim
 struct Megabytes {
     double peak = 0;
     double atRest = 0; // resident once the shown window has been idle a while
+    // Resident kilobytes at rest by what is mapped: a library's or font's
+    // file name, [heap], [anon], ...
+    std::map<QByteArray, long> byMapping;
 };
 
 // Resident memory, in megabytes, of this program started again to show one
@@ -96,10 +104,37 @@ Megabytes megabytesShowingOnce(const char* which)
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kShowOnce) + QLatin1String(which)});
     if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};
-    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    const QList<QByteArray> figures = lines.value(0).split(' ');
     if (figures.size() != 2)
         return {};
-    return {figures[0].toDouble() / 1024, figures[1].toDouble() / 1024};
+    Megabytes m{figures[0].toDouble() / 1024, figures[1].toDouble() / 1024, {}};
+    for (const QByteArray& line : lines.mid(1)) {
+        const int blank = line.lastIndexOf(' ');
+        if (blank > 0)
+            m.byMapping[line.left(blank)] = line.mid(blank + 1).toLong();
+    }
+    return m;
+}
+
+// Resident kilobytes of this process by mapping, from /proc/self/smaps.
+std::map<QByteArray, long> residentByMapping()
+{
+    std::map<QByteArray, long> rss;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return rss;
+    QByteArray name;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            // address perms offset device inode [path]
+            name = fields.size() > 5 ? fields[5].mid(fields[5].lastIndexOf('/') + 1) : QByteArray("[anon]");
+        } else if (fields.size() >= 2 && fields[0] == "Rss:") {
+            rss[name] += fields[1].toLong();
+        }
+    }
+    return rss;
 }
 
 // A figure of /proc/self/status in kilobytes: VmHWM (the peak) or VmRSS.
@@ -158,6 +193,17 @@ void printMemorySummary()
                 m.main.atRest / m.bare.atRest);
     std::printf("  the program's start, 2500 items          %7.1f MB   ratio %5.2f\n", m.program.atRest,
                 m.program.atRest / m.bare.atRest);
+    // Where the program's start holds more than the bare window: the
+    // libraries whose code it touches, the heap, the fonts.
+    std::vector<std::pair<long, QByteArray>> more;
+    for (const auto& [name, kilobytes] : m.program.byMapping) {
+        const auto bare = m.bare.byMapping.find(name);
+        more.emplace_back(kilobytes - (bare == m.bare.byMapping.end() ? 0 : bare->second), name);
+    }
+    std::sort(more.begin(), more.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("\nThe program's start over the bare window, resident at rest by mapping:\n");
+    for (size_t i = 0; i < more.size() && i < 16 && more[i].first > 0; ++i)
+        std::printf("  %-40s %+6ld kB\n", more[i].second.constData(), more[i].first);
 }
 
 // The program's own start on the sample folder, past the entry password:
@@ -203,6 +249,8 @@ int showOnce(const char* which)
     // At rest: what a person's idle window holds after the start is over.
     QTest::qWait(1000);
     std::printf("%s %s\n", peak.constData(), statusKilobytes("VmRSS").constData());
+    for (const auto& [name, kilobytes] : residentByMapping())
+        std::printf("%s %ld\n", name.constData(), kilobytes);
     return 0;
 }
 

@@ -67,6 +67,7 @@ TfrmMain::TfrmMain(Platform& platform, const QString& dataDir, std::shared_ptr<c
     , platform_(platform)
     , dataDir_(dataDir)
     , store_(std::make_unique<ItemStore>(PlainInfoFilePath(dataDir)))
+    , frmSettings_([this] { return new TfrmSettings(platform_, this); })
 {
     if (key)
         store_->useFile(ProtectedInfoFilePath(dataDir), std::move(key));
@@ -204,8 +205,9 @@ void TfrmMain::buildParts()
                              "the protected file."));
     };
     store_->takenIn = [this](const TakenIn& in) { statusPanel->setText(toUiText(in.describe())); };
-    frmSettings_ = new TfrmSettings(platform_, this);
-    frmSettings_->changed = [this](const Preferences& preferences) { applyPreferences(preferences); };
+    frmSettings_.whenMade([this](TfrmSettings& settings) {
+        settings.changed = [this](const Preferences& preferences) { applyPreferences(preferences); };
+    });
     clipboardCommands_->clearer().showStatus = [this](const QString& text) { statusPanel->setText(text); };
     applyPreferences(ReadPreferences());
 }
@@ -349,7 +351,7 @@ void TfrmMain::connectHandlers()
     onTrayClick(mnuCopyPw, &ClipboardCommands::mnuCopyPwClick);
     onTrayClick(mnuGoURL, &ClipboardCommands::mnuGoURLClick);
     onClick(mnuExitApp, this, &TfrmMain::mnuExitAppClick);
-    onClick(mnuSettings, frmSettings_, &TfrmSettings::mnuSettingsClick);
+    connect(mnuSettings, &QAction::triggered, this, [this] { run([&] { frmSettings_->mnuSettingsClick(); }); });
     onClick(mnuLock, lock, &WindowLock::mnuLockClick);
     onClick(mnuLockApp, lock, &WindowLock::mnuLockClick);
 

@@ -5,6 +5,7 @@
 #include "mainwindow/main_window_ui.h"
 #include "mainwindow/modify_mode.h"
 #include "platform/guard.h"
+#include "platform/made_on_first_use.h"
 #include "platform/platform.h"
 #include "storage/item_tables.h"
 #include "tools/search_box.h"
@@ -189,7 +190,8 @@ private:
     std::unique_ptr<VersionsCommand> versionsCommand_;
     std::unique_ptr<ImportCommand> importCommand_;
     std::unique_ptr<KeeperExportCommand> keeperExportCommand_;
-    TfrmSettings* frmSettings_ = nullptr; // a child of the window
+    // A child of the window, made when first opened.
+    MadeOnFirstUse<TfrmSettings> frmSettings_;
     InfoFileFollower* follower_ = nullptr; // a child of the window
     // Last: it goes first, before the parts it hides and shows again.
     std::unique_ptr<WindowLock> windowLock_;

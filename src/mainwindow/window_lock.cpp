@@ -34,7 +34,8 @@
 WindowLock::WindowLock(Platform& platform, const QString& dataDir, QMainWindow& window, MainWindowUi& ui,
                        TreeModel& model, ModifyMode& modifyMode, SearchBox& searchBox, DetailView& detailView,
                        ClipboardClearer& clipboard, ItemStore& store)
-    : platform_(platform)
+    : frmUnlock([this] { return new TfrmUnlock(platform_, dataDir_, &window_); })
+    , platform_(platform)
     , dataDir_(dataDir)
     , window_(window)
     , ui_(ui)
@@ -80,8 +81,6 @@ WindowLock::WindowLock(Platform& platform, const QString& dataDir, QMainWindow& 
     if (central->layout())
         central->layout()->addWidget(pnlLock);
     pnlLock->hide();
-
-    frmUnlock = new TfrmUnlock(platform, dataDir, &window);
 
     connect(btnUnlock, &QPushButton::clicked, this, [this] { guarded(platform_.messages, [this] { btnUnlockClick(); }); });
     connect(edtLockPw, &QLineEdit::returnPressed, this,
@@ -193,7 +192,7 @@ void WindowLock::closeDialogs()
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(top);
         // done(), not reject(): a dialog's reject() may ask first.
-        if (dialog && dialog->isVisible() && dialog != frmUnlock)
+        if (dialog && dialog->isVisible() && !(frmUnlock.isMade() && dialog == frmUnlock.get()))
             dialog->done(QDialog::Rejected);
     }
 }

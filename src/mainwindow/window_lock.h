@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/modify_mode.h"
+#include "platform/made_on_first_use.h"
 #include "platform/platform.h"
 #include "tools/search_box.h"
 
@@ -48,7 +49,7 @@ public:
     QLineEdit* edtLockPw = nullptr;
     QPushButton* btnUnlock = nullptr;
     // Asks for the entry password when a tray command needs the window open.
-    TfrmUnlock* frmUnlock = nullptr;
+    MadeOnFirstUse<TfrmUnlock> frmUnlock;
 
     bool isLocked() const { return locked_; }
 

@@ -126,11 +126,17 @@ QString privateTemporaryFolderTemplate(const QString& dataDir)
 void removePrivateFoldersLeftBehind(const QString& dataDir)
 {
     const QDir temp(QDir::tempPath());
-    const QString pattern = showRequestChannel(dataDir) + QLatin1Char('-')
-                          + QString(int(sizeof kRandomPart) - 1, QLatin1Char('?'));
-    const QStringList names = temp.entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::System
-                                                            | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QString prefix = showRequestChannel(dataDir) + QLatin1Char('-');
+    // Matched by hand, not by a name filter: a filter is a pattern, and a
+    // start needs no pattern engine. Case counts: the template's are ours.
+    const auto madeByTemplate = [&prefix](const QString& name) {
+        return name.size() == prefix.size() + int(sizeof kRandomPart) - 1 && name.startsWith(prefix);
+    };
+    const QStringList names = temp.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot
+                                             | QDir::NoSymLinks);
     for (const QString& name : names) {
+        if (!madeByTemplate(name))
+            continue;
         const QString path = temp.filePath(name);
 #if !defined(Q_OS_WIN)
         // The temporary folder is everybody's: only a real folder of this

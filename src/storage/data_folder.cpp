@@ -1,11 +1,11 @@
 #include "storage/data_folder.h"
 
 #include "storage/data_folder_names.h"
+#include "storage/name_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -26,17 +26,21 @@ QString resolved(const QString& path)
 
 bool isOwnName(const QString& name)
 {
-    const QString info = QStringLiteral("(?:%1|%2)").arg(QRegularExpression::escape(QString::fromLatin1(InfoFileName)),
-                                                        QRegularExpression::escape(QString::fromLatin1(ProtectedInfoFileName)));
-    const QString settings = QRegularExpression::escape(QString::fromLatin1(SettingsFileName));
-    static const QRegularExpression own(
-        QStringLiteral("^(?:%1|%2|%3|%7|%1(?:%4|%5)(?:\\.\\d+)?|(?:%1|%2)%6.*)$")
-            .arg(info, settings, QRegularExpression::escape(QString::fromLatin1(DataFolderLockFileName)),
-                 QRegularExpression::escape(QString::fromLatin1(DamagedCopySuffix)),
-                 QRegularExpression::escape(QString::fromLatin1(ChangedCopySuffix)),
-                 QRegularExpression::escape(QString::fromLatin1(TemporaryFileMarker)),
-                 QRegularExpression::escape(QString::fromLatin1(KeyChangeJournalName))));
-    return own.match(name).hasMatch();
+    const QLatin1String info(InfoFileName), protectedInfo(ProtectedInfoFileName), settings(SettingsFileName);
+    if (name == info || name == protectedInfo || name == settings || name == QLatin1String(DataFolderLockFileName)
+        || name == QLatin1String(KeyChangeJournalName))
+        return true;
+    NameReader reader(name);
+    if (reader.take(settings))
+        return reader.take(QLatin1String(TemporaryFileMarker));
+    if (!reader.takeOneOf({info, protectedInfo}))
+        return false;
+    if (reader.take(QLatin1String(TemporaryFileMarker)))
+        return true; // whatever follows
+    // A copy kept aside: ".damaged", ".changed.3", ...
+    if (!reader.takeOneOf({QLatin1String(DamagedCopySuffix), QLatin1String(ChangedCopySuffix)}))
+        return false;
+    return reader.atEnd() || (reader.take(QLatin1String(".")) && NameReader::allDigits(reader.rest()));
 }
 
 #ifdef Q_OS_UNIX

@@ -1,8 +1,9 @@
 #include "storage/folder_lock.h"
 
+#include "storage/name_reader.h"
+
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -39,9 +40,18 @@ namespace {
 // ...).lock" and the like).
 bool isOldLockName(const QString& name)
 {
-    static const QRegularExpression names(
-        QStringLiteral("^quillock(?:\\.sync-conflict-[0-9A-Za-z-]+| \\([^/]*\\))?\\.lock$"));
-    return names.match(name).hasMatch();
+    NameReader reader(name);
+    if (!reader.take(QLatin1String("quillock")) || !reader.takeBack(QLatin1String(".lock")))
+        return false;
+    if (reader.atEnd())
+        return true;
+    if (reader.take(QLatin1String(".sync-conflict-"))) {
+        return NameReader::allAre(reader.rest(), [](QChar c) {
+            return c == QLatin1Char('-') || (c.unicode() < 128 && c.isLetterOrNumber());
+        });
+    }
+    return reader.take(QLatin1String(" (")) && reader.takeBack(QLatin1Char(')'))
+        && !reader.rest().contains(QLatin1Char('/'));
 }
 
 enum class OldLock { Gone, Held };

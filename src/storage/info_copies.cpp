@@ -1,72 +1,180 @@
 #include "storage/info_copies.h"
 
 #include "storage/file_read.h"
+#include "storage/name_reader.h"
 #include "storage/version_history.h"
 #include "storage/wiped.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
 
-struct NameRule {
+// What a copy's name says: its kind, and the parts that give its time and origin.
+struct NameParts {
     CopyKind kind;
-    QRegularExpression pattern;
+    QStringView date;
+    QStringView time;
+    QStringView origin;
 };
+using NameRule = std::optional<NameParts> (*)(QStringView);
 
-// Exact, case-true names. The captured groups give the time and origin:
-// see copyFromMatch.
-const std::vector<NameRule>& nameRules()
+bool takeInfoExtension(NameReader& name)
 {
-    static const std::vector<NameRule> rules = {
-        {CopyKind::Damaged, QRegularExpression(QStringLiteral("^Info\\.(?:cfb|qlock)\\.damaged(?:\\.\\d+)?$"))},
-        {CopyKind::Changed, QRegularExpression(QStringLiteral("^Info\\.(?:cfb|qlock)\\.changed(?:\\.\\d+)?$"))},
-        // Syncthing puts its mark before the last extension, also of a copy
-        // another device kept aside ("Info.cfb.sync-conflict-....changed").
-        {CopyKind::SyncConflict,
-         QRegularExpression(QStringLiteral("^Info(?:\\.(?:cfb|qlock)(?:\\.(?:damaged|changed))?)?"
-                                           "\\.sync-conflict-(\\d{8})-(\\d{6})-([A-Z0-9]+)"
-                                           "\\.(?:cfb|qlock|damaged|changed|\\d+)$"))},
-        {CopyKind::ConflictedCopy,
-         QRegularExpression(QStringLiteral("^Info \\(conflicted copy (\\d{4}-\\d{2}-\\d{2}) (\\d{6})\\)\\.(?:cfb|qlock)$"))},
-        {CopyKind::NamedConflict,
-         QRegularExpression(QStringLiteral("^Info \\((.+)['\u2019]s conflicted copy (\\d{4}-\\d{2}-\\d{2})"
-                                           "(?: \\(\\d+\\))?\\)\\.(?:cfb|qlock)$"))},
-        {CopyKind::Duplicate, QRegularExpression(QStringLiteral("^Info \\(\\d+\\)\\.(?:cfb|qlock)$"))},
-        {CopyKind::UnisonConflict,
-         QRegularExpression(QStringLiteral("^Info \\(conflict(?:_\\d+)?_on_(\\d{4}-\\d{2}-\\d{2})[^()/]*\\)\\.(?:cfb|qlock)$"))},
-    };
-    return rules;
+    return name.takeOneOf({QLatin1String(".cfb"), QLatin1String(".qlock")});
 }
 
-// Sync tools name their copies in the local time of the machine that made them.
-qint64 localTime(const QString& date, const QString& dateFormat, const QString& time, const QString& timeFormat)
+// The end of a name "Info (...).cfb": the closing bracket and the extension.
+bool takeBracketedEnd(NameReader& name)
 {
-    const QDateTime at = QDateTime::fromString(date + QLatin1Char(' ') + time,
+    return name.takeBackOneOf({QLatin1String(").cfb"), QLatin1String(").qlock")});
+}
+
+// "Info.cfb" + `suffix`, then ".N" or nothing; Info.qlock likewise.
+bool isKeptAside(QStringView fileName, QLatin1String suffix)
+{
+    NameReader name(fileName);
+    if (!name.take(QLatin1String("Info")) || !takeInfoExtension(name) || !name.take(suffix))
+        return false;
+    return name.atEnd() || (name.take(QLatin1String(".")) && NameReader::allDigits(name.rest()));
+}
+
+std::optional<NameParts> damagedName(QStringView fileName)
+{
+    if (!isKeptAside(fileName, QLatin1String(".damaged")))
+        return std::nullopt;
+    return NameParts{CopyKind::Damaged, {}, {}, {}};
+}
+
+std::optional<NameParts> changedName(QStringView fileName)
+{
+    if (!isKeptAside(fileName, QLatin1String(".changed")))
+        return std::nullopt;
+    return NameParts{CopyKind::Changed, {}, {}, {}};
+}
+
+// Syncthing puts its mark before the last extension, also of a copy another
+// device kept aside ("Info.cfb.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.changed").
+std::optional<NameParts> syncthingName(QStringView fileName)
+{
+    NameReader name(fileName);
+    if (!name.take(QLatin1String("Info")))
+        return std::nullopt;
+    if (takeInfoExtension(name))
+        name.takeOneOf({QLatin1String(".damaged"), QLatin1String(".changed")});
+    if (!name.take(QLatin1String(".sync-conflict-")))
+        return std::nullopt;
+    const QStringView date = name.takeDigits(8);
+    if (date.isEmpty() || !name.take(QLatin1String("-")))
+        return std::nullopt;
+    const QStringView time = name.takeDigits(6);
+    if (time.isEmpty() || !name.take(QLatin1String("-")))
+        return std::nullopt;
+    const qsizetype dot = name.rest().indexOf(QLatin1Char('.'));
+    const auto deviceChar = [](QChar c) { return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || NameReader::isDigit(c); };
+    if (dot < 0 || !NameReader::allAre(name.rest().left(dot), deviceChar))
+        return std::nullopt;
+    const QStringView extension = name.rest().mid(dot + 1);
+    if (!NameReader::allDigits(extension) && extension != QLatin1String("cfb") && extension != QLatin1String("qlock")
+        && extension != QLatin1String("damaged") && extension != QLatin1String("changed"))
+        return std::nullopt;
+    return NameParts{CopyKind::SyncConflict, date, time, {}};
+}
+
+// Nextcloud, ownCloud: "Info (conflicted copy YYYY-MM-DD HHMMSS).cfb".
+std::optional<NameParts> nextcloudName(QStringView fileName)
+{
+    NameReader name(fileName);
+    if (!name.take(QLatin1String("Info (conflicted copy ")))
+        return std::nullopt;
+    const QStringView date = name.takeDate();
+    if (date.isEmpty() || !name.take(QLatin1String(" ")))
+        return std::nullopt;
+    const QStringView time = name.takeDigits(6);
+    if (time.isEmpty() || !takeBracketedEnd(name) || !name.atEnd())
+        return std::nullopt;
+    return NameParts{CopyKind::ConflictedCopy, date, time, {}};
+}
+
+// Dropbox: "Info (NAME's conflicted copy YYYY-MM-DD).cfb", with " (N)" after
+// the date for a further copy of the day. NAME may hold anything, even
+// "'s conflicted copy": the name is read from its end.
+std::optional<NameParts> dropboxName(QStringView fileName)
+{
+    NameReader name(fileName);
+    if (!name.take(QLatin1String("Info (")) || !takeBracketedEnd(name))
+        return std::nullopt;
+    NameReader numbered = name;
+    if (numbered.takeBack(QLatin1Char(')')) && !numbered.takeBackSomeDigits().isEmpty()
+        && numbered.takeBack(QLatin1String(" (")))
+        name = numbered;
+    const QStringView date = name.takeBackDate();
+    if (date.isEmpty() || !name.takeBack(QLatin1String("s conflicted copy "))
+        || !(name.takeBack(QLatin1Char('\'')) || name.takeBack(QChar(0x2019))) || name.atEnd())
+        return std::nullopt;
+    return NameParts{CopyKind::NamedConflict, date, {}, name.rest()};
+}
+
+// A file manager's second copy: "Info (N).cfb".
+std::optional<NameParts> duplicateName(QStringView fileName)
+{
+    NameReader name(fileName);
+    if (!name.take(QLatin1String("Info (")) || name.takeSomeDigits().isEmpty() || !takeBracketedEnd(name)
+        || !name.atEnd())
+        return std::nullopt;
+    return NameParts{CopyKind::Duplicate, {}, {}, {}};
+}
+
+// unison -copyonconflict: "Info (conflict_on_YYYY-MM-DD...).cfb", or
+// "(conflict_N_on_...": any text after the date but brackets and slashes.
+std::optional<NameParts> unisonName(QStringView fileName)
+{
+    NameReader name(fileName);
+    if (!name.take(QLatin1String("Info (conflict")))
+        return std::nullopt;
+    if (!name.take(QLatin1String("_on_"))
+        && !(name.take(QLatin1String("_")) && !name.takeSomeDigits().isEmpty() && name.take(QLatin1String("_on_"))))
+        return std::nullopt;
+    const QStringView date = name.takeDate();
+    if (date.isEmpty() || !takeBracketedEnd(name))
+        return std::nullopt;
+    for (const QChar c : name.rest()) {
+        if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('/'))
+            return std::nullopt;
+    }
+    return NameParts{CopyKind::UnisonConflict, date, {}, {}};
+}
+
+// Exact, case-true names; the first rule that takes a name says what it is.
+const NameRule nameRules[] = {damagedName, changedName, syncthingName, nextcloudName,
+                              dropboxName, duplicateName, unisonName};
+
+// Sync tools name their copies in the local time of the machine that made them.
+qint64 localTime(QStringView date, const QString& dateFormat, QStringView time, const QString& timeFormat)
+{
+    const QDateTime at = QDateTime::fromString(date.toString() + QLatin1Char(' ') + time.toString(),
                                                dateFormat + QLatin1Char(' ') + timeFormat);
     return at.isValid() ? at.toMSecsSinceEpoch() : 0;
 }
 
-void fillFromMatch(InfoCopy& copy, const QRegularExpressionMatch& m)
+void fillFromName(InfoCopy& copy, const NameParts& parts)
 {
+    const QString midnight = QStringLiteral("000000");
     switch (copy.kind) {
     case CopyKind::SyncConflict:
-        copy.time = localTime(m.captured(1), QStringLiteral("yyyyMMdd"), m.captured(2), QStringLiteral("HHmmss"));
+        copy.time = localTime(parts.date, QStringLiteral("yyyyMMdd"), parts.time, QStringLiteral("HHmmss"));
         break;
     case CopyKind::UnisonConflict:
-        copy.time = localTime(m.captured(1), QStringLiteral("yyyy-MM-dd"), QStringLiteral("000000"),
-                              QStringLiteral("HHmmss"));
+        copy.time = localTime(parts.date, QStringLiteral("yyyy-MM-dd"), midnight, QStringLiteral("HHmmss"));
         break;
     case CopyKind::ConflictedCopy:
-        copy.time = localTime(m.captured(1), QStringLiteral("yyyy-MM-dd"), m.captured(2), QStringLiteral("HHmmss"));
+        copy.time = localTime(parts.date, QStringLiteral("yyyy-MM-dd"), parts.time, QStringLiteral("HHmmss"));
         break;
     case CopyKind::NamedConflict:
-        copy.time = localTime(m.captured(2), QStringLiteral("yyyy-MM-dd"), QStringLiteral("000000"),
-                              QStringLiteral("HHmmss"));
-        copy.origin = m.captured(1);
+        copy.time = localTime(parts.date, QStringLiteral("yyyy-MM-dd"), midnight, QStringLiteral("HHmmss"));
+        copy.origin = parts.origin.toString();
         break;
     default:
         break;
@@ -108,14 +216,14 @@ std::vector<InfoCopy> copiesBeside(const QString& dataDir)
 
 std::optional<InfoCopy> ClassifyCopyName(const QString& fileName)
 {
-    for (const NameRule& rule : nameRules()) {
-        const QRegularExpressionMatch m = rule.pattern.match(fileName);
-        if (!m.hasMatch())
+    for (const NameRule rule : nameRules) {
+        const std::optional<NameParts> parts = rule(fileName);
+        if (!parts)
             continue;
         InfoCopy copy;
         copy.fileName = fileName;
-        copy.kind = rule.kind;
-        fillFromMatch(copy, m);
+        copy.kind = parts->kind;
+        fillFromName(copy, *parts);
         return copy;
     }
     return std::nullopt;

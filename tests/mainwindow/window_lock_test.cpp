@@ -366,6 +366,8 @@ TEST_F(WindowLock, TrayCommandsWhileLockedAskFirst)
 {
     select(item(0, 0));
     window->mnuLock->trigger();
+    // The window that asks is made when first needed, not with the lock.
+    EXPECT_TRUE(window->findChildren<TfrmUnlock*>().isEmpty());
     fake.clipboard.value.clear();
     QString typed;
     fake.modal.answer = [&](QDialog& dialog) {
@@ -382,6 +384,7 @@ TEST_F(WindowLock, TrayCommandsWhileLockedAskFirst)
     window->mnuCopyPw->trigger(); // cancelled
     window->mnuGoURL->trigger();  // cancelled
     EXPECT_EQ(fake.modal.shown, (std::vector<QString>{"frmUnlock", "frmUnlock"}));
+    EXPECT_EQ(window->findChildren<TfrmUnlock*>().size(), 1);
     EXPECT_EQ(fake.clipboard.value, "");
     EXPECT_TRUE(fake.shell.opened.empty());
     EXPECT_TRUE(lock().isLocked());
@@ -562,6 +565,7 @@ TEST_F(WindowLock, TheSettingsWindowKeepsThisMachinesPreferences)
     stored.clipboardClearSeconds = 25;
     ASSERT_TRUE(WritePreferences(stored).ok());
 
+    EXPECT_TRUE(window->findChildren<TfrmSettings*>().isEmpty()) << "made when first opened";
     TfrmSettings& settings = window->settings();
     bool pressOK = false;
     fake.modal.answer = [&](QDialog&) {

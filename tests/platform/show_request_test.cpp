@@ -299,6 +299,11 @@ TEST(PrivateFoldersLeftBehind, OnlyThoseOfACopyOnTheSameFolderGoAndNoLinkIsFollo
     ASSERT_TRUE(QFile::link(elsewhere.path(), link));
     const QString longer = QDir(temp.path()).filePath(showRequestChannel(data.path()) + QStringLiteral("-Longer0"));
     ASSERT_TRUE(QDir().mkdir(longer));
+    const QString shorter = QDir(temp.path()).filePath(showRequestChannel(data.path()) + QStringLiteral("-Short"));
+    ASSERT_TRUE(QDir().mkdir(shorter));
+    const QString otherCase =
+        QDir(temp.path()).filePath(showRequestChannel(data.path()).toUpper() + QStringLiteral("-Upper0"));
+    ASSERT_TRUE(QDir().mkdir(otherCase));
 
     removePrivateFoldersLeftBehind(data.path());
 
@@ -306,7 +311,11 @@ TEST(PrivateFoldersLeftBehind, OnlyThoseOfACopyOnTheSameFolderGoAndNoLinkIsFollo
     EXPECT_TRUE(QFileInfo(another).isDir()) << "a copy on another folder keeps its own";
     EXPECT_TRUE(QFileInfo::exists(kept.fileName())) << "a link is not followed";
     EXPECT_TRUE(QFileInfo(longer).isDir()) << "no name but the template's";
+    EXPECT_TRUE(QFileInfo(shorter).isDir()) << "no name but the template's";
+    EXPECT_TRUE(QFileInfo(otherCase).isDir()) << "no name but the template's";
     QDir(another).removeRecursively();
     QDir(longer).removeRecursively();
+    QDir(shorter).removeRecursively();
+    QDir(otherCase).removeRecursively();
     QFile::remove(link);
 }

@@ -534,6 +534,21 @@ TEST_F(DataSafety, TheProgramsOwnFilesAreKnownByName)
         {path("export.txt"), false},
         {path("Info.cfb.txt"), false},
         {elsewhere.filePath("Info.cfb"), false},
+        // Near misses of the own names.
+        {path("Info.cfb.damaged."), false},
+        {path("Info.cfb.damaged.x"), false},
+        {path("Info.cfb.changed.12"), true},
+        {path("Info.cfb.damaged.\u0663"), false},
+        {path("Info.cfb.damaged.sync-conflict-20240131-235959-ABCDEF7.cfb"), false},
+        {path("user.dat.damaged"), false},
+        {path("user.dat.quillock-tmp-"), true},
+        {path("user.dat.quillock-tmp-a b\nc"), true},
+        {path("user.dat.txt"), false},
+        {path("Info.qlock.rekey"), true},
+        {path("Info.cfb.rekey"), false},
+        {path("INFO.CFB"), false},
+        {path("quillock.lock.1"), false},
+        {path("Info.cfb\n"), false},
     };
     QDir().mkdir(path("sub"));
     for (const auto& c : cases)

@@ -185,6 +185,47 @@ TEST_F(FolderLock, EarlierVersionsLockFilesGoUnlessAnEarlierCopyStillHoldsOne)
     EXPECT_TRUE(QFileInfo::exists(lockFile())) << "the lock of a running copy was removed";
 }
 
+// Which names count as an earlier version's lock file (or a sync tool's
+// copy of one) and go when no copy holds them; every other file stays.
+TEST_F(FolderLock, OnlyTheNamesOfEarlierLockFilesAreCleared)
+{
+    const struct {
+        const char* name;
+        bool goes;
+    } rows[] = {
+        {"quillock.lock", true},
+        {"quillock.sync-conflict-20261217-101010-ABCDEF1.lock", true},
+        {"quillock.sync-conflict-a-Z-9.lock", true},
+        {"quillock (conflict on 2026-12-17).lock", true},
+        {"quillock ().lock", true},
+        {"quillock (Zo\u00eb's (2)).lock", true},
+        {"quillock (x).lock).lock", true},
+        {"Quillock.lock", false},
+        {"quillock.LOCK", false},
+        {"quillock.lock.lock", false},
+        {"quillock.sync-conflict-.lock", false},
+        {"quillock.sync-conflict-ab_c.lock", false},
+        {"quillock.sync-conflict-ab.c.lock", false},
+        {"quillock.sync-conflict-\u00e9.lock", false},
+        {"quillock.sync-conflict-\u0663.lock", false},
+        {"quillock (a.lock", false},
+        {"quillock(a).lock", false},
+        {"quillock (a) .lock", false},
+        {"quillock.lock ", false},
+        {"quillock.lock\n", false},
+        {"xquillock.lock", false},
+        {"quillock", false},
+    };
+    for (const auto& row : rows) {
+        QFile f(dir.filePath(QString::fromUtf8(row.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << row.name;
+    }
+    DataFolderLock lock(dir.path());
+    ASSERT_EQ(lock.tryTake(), Outcome::Taken);
+    for (const auto& row : rows)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(row.name))), !row.goes) << row.name;
+}
+
 TEST_F(FolderLock, AMissingFolderIsNotPossibleAReadOnlyOneIsLocked)
 {
     DataFolderLock missing(dir.filePath("no such folder"));

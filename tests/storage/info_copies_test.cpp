@@ -19,14 +19,33 @@ using namespace storage_test;
 
 namespace {
 
+struct Row {
+    const char* name;
+    std::optional<CopyKind> kind;
+    const char* described;
+    const char* time; // local time the name gives, "" for none
+};
+
+template <size_t N>
+void check(const Row (&rows)[N])
+{
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto copy = ClassifyCopyName(QString::fromUtf8(row.name));
+        ASSERT_EQ(copy.has_value(), row.kind.has_value());
+        if (!copy)
+            continue;
+        EXPECT_EQ(copy->kind, *row.kind);
+        EXPECT_EQ(DescribeCopy(*copy), row.described);
+        const std::string time = copy->timeFromName
+            ? QDateTime::fromMSecsSinceEpoch(copy->time).toString("yyyy-MM-dd HH:mm:ss").toStdString()
+            : "";
+        EXPECT_EQ(time, row.time);
+    }
+}
+
 TEST(CopyNames, EachToolsNamingIsRecognisedExactly)
 {
-    struct Row {
-        const char* name;
-        std::optional<CopyKind> kind;
-        const char* described;
-        const char* time; // local time the name gives, "" for none
-    };
     const Row rows[] = {
         {"Info.cfb.damaged", CopyKind::Damaged, "kept as damaged", ""},
         {"Info.cfb.damaged.12", CopyKind::Damaged, "kept as damaged", ""},
@@ -73,19 +92,80 @@ TEST(CopyNames, EachToolsNamingIsRecognisedExactly)
         {"Info (1).cfb.bak", std::nullopt, "", ""},
         {"Info-20250310-120000-007.cfb", std::nullopt, "", ""},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto copy = ClassifyCopyName(QString::fromUtf8(row.name));
-        ASSERT_EQ(copy.has_value(), row.kind.has_value());
-        if (!copy)
-            continue;
-        EXPECT_EQ(copy->kind, *row.kind);
-        EXPECT_EQ(DescribeCopy(*copy), row.described);
-        const std::string time = copy->timeFromName
-            ? QDateTime::fromMSecsSinceEpoch(copy->time).toString("yyyy-MM-dd HH:mm:ss").toStdString()
-            : "";
-        EXPECT_EQ(time, row.time);
-    }
+    check(rows);
+}
+
+// The names are told apart by hand: the edges where such a reading goes wrong.
+TEST(CopyNames, NearMissesOfEachNamingAreToldApart)
+{
+    const Row rows[] = {
+        // How many digits.
+        {"Info.cfb.damaged.0", CopyKind::Damaged, "kept as damaged", ""},
+        {"Info.qlock.changed.007", CopyKind::Changed, "changed elsewhere", ""},
+        {"Info.sync-conflict-202401311-235959-ABCDEF7.cfb", std::nullopt, "", ""},
+        {"Info.sync-conflict-20240131-23595-ABCDEF7.cfb", std::nullopt, "", ""},
+        {"Info.sync-conflict-20240131-2359590-ABCDEF7.cfb", std::nullopt, "", ""},
+        {"Info (conflicted copy 2024-02-03 10111).cfb", std::nullopt, "", ""},
+        {"Info (conflicted copy 2024-02-03 1011121).cfb", std::nullopt, "", ""},
+        {"Info (conflicted copy 2024-2-03 101112).cfb", std::nullopt, "", ""},
+        {"Info (Ann's conflicted copy 2024-02-041).cfb", std::nullopt, "", ""},
+        {"Info (conflict_on_20261-12-17).cfb", std::nullopt, "", ""},
+        {"Info (conflict_12_on_2026-12-17).cfb", CopyKind::UnisonConflict, "unison conflict copy of 2026-12-17",
+         "2026-12-17 00:00:00"},
+        // Missing parts.
+        {"Info.cfb.damaged.", std::nullopt, "", ""},
+        {"Info.damaged", std::nullopt, "", ""},
+        {"Info.cfb.", std::nullopt, "", ""},
+        {"Info.sync-conflict-20240131-235959.cfb", std::nullopt, "", ""},
+        {"Info.sync-conflict-20240131-235959-ABCDEF7", std::nullopt, "", ""},
+        {"Info.sync-conflict-20240131-235959-ABCDEF7.", std::nullopt, "", ""},
+        {"Info.damaged.sync-conflict-20240131-235959-ABCDEF7.cfb", std::nullopt, "", ""},
+        {"Info.cfb.damaged.sync-conflict-20240131-235959-ABCDEF7.12", CopyKind::SyncConflict,
+         "Syncthing conflict copy of 2024-01-31 23:59", "2024-01-31 23:59:59"},
+        {"Info (conflicted copy 2024-02-03 101112.cfb", std::nullopt, "", ""},
+        {"Info ('s conflicted copy 2024-02-04).cfb", std::nullopt, "", ""},
+        {"Info (Ann's conflicted copy 2024-02-04 ()).cfb", std::nullopt, "", ""},
+        {"Info (Ann's conflicted copy 2024-02-04 (1).cfb", std::nullopt, "", ""},
+        {"Info (Ann's conflicted copy).cfb", std::nullopt, "", ""},
+        {"Info ().cfb", std::nullopt, "", ""},
+        {"Info (conflict__on_2026-12-17).cfb", std::nullopt, "", ""},
+        {"Info (conflict_on_).cfb", std::nullopt, "", ""},
+        {"Info (1).", std::nullopt, "", ""},
+        // Case.
+        {"Info.CFB.damaged", std::nullopt, "", ""},
+        {"Info.cfb.Damaged", std::nullopt, "", ""},
+        {"INFO (1).cfb", std::nullopt, "", ""},
+        {"Info.sync-conflict-20240131-235959-abcdef7.cfb", std::nullopt, "", ""},
+        {"Info (Conflicted copy 2024-02-03 101112).cfb", std::nullopt, "", ""},
+        {"Info (Ann's Conflicted Copy 2024-02-04).cfb", std::nullopt, "", ""},
+        // Trailing and leading text, a line break included.
+        {"Info.cfb.damaged.12x", std::nullopt, "", ""},
+        {"Info.cfb.damaged\n", std::nullopt, "", ""},
+        {" Info (1).cfb", std::nullopt, "", ""},
+        {"Info (1).cfb ", std::nullopt, "", ""},
+        {"Info.sync-conflict-20240131-235959-ABCDEF7.cfb.x", std::nullopt, "", ""},
+        {"Info (conflicted copy 2024-02-03 101112).cfb.", std::nullopt, "", ""},
+        {"Info (conflict_on_2026-12-17 after).cfb", CopyKind::UnisonConflict, "unison conflict copy of 2026-12-17",
+         "2026-12-17 00:00:00"},
+        {"Info (conflict_on_2026-12-17 (2)).cfb", std::nullopt, "", ""},
+        // The apostrophe: straight or typographic, no other.
+        {"Info (Ann\u2018s conflicted copy 2024-02-04).cfb", std::nullopt, "", ""},
+        {"Info (Ann`s conflicted copy 2024-02-04).cfb", std::nullopt, "", ""},
+        {"Info (Anns conflicted copy 2024-02-04).cfb", std::nullopt, "", ""},
+        // The person's name may hold anything, even the naming itself: it is
+        // all but the end.
+        {"Info (Zo\u00eb (laptop)'s conflicted copy 2024-02-04).qlock", CopyKind::NamedConflict,
+         "Dropbox conflict copy from Zo\u00eb (laptop) of 2024-02-04", "2024-02-04 00:00:00"},
+        {"Info (A's conflicted copy 2023-01-01)'s conflicted copy 2024-02-04 (2)).cfb", CopyKind::NamedConflict,
+         "Dropbox conflict copy from A's conflicted copy 2023-01-01) of 2024-02-04", "2024-02-04 00:00:00"},
+        // Digits of other scripts are no digits.
+        {"Info (\u0661).cfb", std::nullopt, "", ""},
+        {"Info.cfb.damaged.\uff11", std::nullopt, "", ""},
+        {"Info.sync-conflict-2024013\u0661-235959-ABCDEF7.cfb", std::nullopt, "", ""},
+        // A date the name gives that is no date: the copy, without a time.
+        {"Info (conflict_on_2026-13-45).cfb", CopyKind::UnisonConflict, "unison conflict copy", ""},
+    };
+    check(rows);
 }
 
 TEST(CopyNames, TheFoldersAreListedNewestFirstWithoutLinksOrTemporaries)
