@@ -9,7 +9,9 @@
 // each window's as ratios of a bare QWidget window's. Two of ours: the main
 // window on the test doubles, and the program's own start (the platform the
 // program runs on, the folder's lock and show-request channel, then the
-// main window). All three are this same program, so the libraries mapped
+// main window). A fourth window is made of Qt's own parts of ours (menu,
+// tree, fields, text, status line) with no data: what those parts cost
+// whoever uses them. All are this same program, so the libraries mapped
 // are the same; `make bench` prints the figures once more at the end, with
 // what the program's start holds beyond the bare window, mapping by mapping.
 #include "access/one_copy.h"
@@ -22,10 +24,18 @@
 #include "window_bench_main.h"
 
 #include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +52,37 @@ const char kShowOnce[] = "--show-once=";
 std::unique_ptr<QMainWindow> makeBareWindow()
 {
     auto window = std::make_unique<QMainWindow>();
+    window->resize(598, 481);
+    return window;
+}
+
+// Qt's own parts of our main window with none of our code or data: a
+// menu, a tree of a few rows, fields, text and a status line. What any
+// window built of them holds, whoever writes it.
+std::unique_ptr<QMainWindow> makeStockWindow()
+{
+    auto window = std::make_unique<QMainWindow>();
+    QMenu* file = window->menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Save"));
+    file->addAction(QStringLiteral("E&xit"));
+    window->menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&About"));
+    auto* splitter = new QSplitter;
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    for (const char* group : {"Web Mail", "eShop", "Forum"}) {
+        auto* node = new QTreeWidgetItem(tree, {QString::fromLatin1(group)});
+        new QTreeWidgetItem(node, {QStringLiteral("An account")});
+        node->setExpanded(true);
+    }
+    splitter->addWidget(tree);
+    auto* fields = new QWidget;
+    auto* form = new QFormLayout(fields);
+    for (const char* label : {"Login", "Password", "URL"})
+        form->addRow(new QLabel(QString::fromLatin1(label)), new QLineEdit(QStringLiteral("text")));
+    form->addRow(new QPlainTextEdit(QStringLiteral("A description")));
+    splitter->addWidget(fields);
+    window->setCentralWidget(splitter);
+    window->statusBar()->showMessage(QStringLiteral("Ready"));
     window->resize(598, 481);
     return window;
 }
@@ -153,7 +194,7 @@ QByteArray statusKilobytes(const char* name)
 
 // The figures of the last memory run, for the summary at the end.
 struct MemoryFigures {
-    Megabytes bare, main, program;
+    Megabytes bare, stock, main, program;
 } lastMemory;
 
 void BM_ResidentMemoryAtShownWindow(benchmark::State& state)
@@ -161,9 +202,10 @@ void BM_ResidentMemoryAtShownWindow(benchmark::State& state)
     MemoryFigures m;
     for (auto _ : state) {
         m.bare = megabytesShowingOnce("bare");
+        m.stock = megabytesShowingOnce("stock");
         m.main = megabytesShowingOnce("main");
         m.program = megabytesShowingOnce("program");
-        for (const Megabytes& figure : {m.bare, m.main, m.program}) {
+        for (const Megabytes& figure : {m.bare, m.stock, m.main, m.program}) {
             if (figure.peak == 0 || figure.atRest == 0) {
                 state.SkipWithError("a window could not be shown in a process of its own");
                 return;
@@ -177,6 +219,7 @@ void BM_ResidentMemoryAtShownWindow(benchmark::State& state)
     state.counters["bare_rest_MB"] = m.bare.atRest;
     state.counters["main_rest_MB"] = m.main.atRest;
     state.counters["rest_main_vs_bare"] = m.main.atRest / m.bare.atRest;
+    state.counters["stock_rest_MB"] = m.stock.atRest;
     state.counters["program_rest_MB"] = m.program.atRest;
     state.counters["rest_program_vs_bare"] = m.program.atRest / m.bare.atRest;
 }
@@ -193,6 +236,10 @@ void printMemorySummary()
                 m.main.atRest / m.bare.atRest);
     std::printf("  the program's start, 2500 items          %7.1f MB   ratio %5.2f\n", m.program.atRest,
                 m.program.atRest / m.bare.atRest);
+    std::printf("  Qt's parts of such a window, no data     %7.1f MB   ratio %5.2f\n", m.stock.atRest,
+                m.stock.atRest / m.bare.atRest);
+    std::printf("  the program's start against those parts             ratio %5.2f\n",
+                m.program.atRest / m.stock.atRest);
     // Where the program's start holds more than the bare window: the
     // libraries whose code it touches, the heap, the fonts.
     std::vector<std::pair<long, QByteArray>> more;
@@ -238,6 +285,8 @@ int showOnce(const char* which)
         if (!program->written || !program->ours)
             return 1;
         window = program->make();
+    } else if (std::strcmp(which, "stock") == 0) {
+        window = makeStockWindow();
     } else {
         window = std::make_unique<QWidget>();
         window->resize(598, 481);
