@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 // The writer scrambles a line's pieces straight into the file image; these
 // set it against the rules written out plainly: every line joined first,
@@ -57,7 +60,7 @@ std::vector<std::string> testKeys(std::mt19937& random)
 {
     std::vector<std::string> keys = {std::string(FileScramblerKey()), "qd5182", "      ", std::string(6, '\x7F'),
                                      " ~!\x7F" "A0", "}|{zyx", "!", "qd5182x", std::string(64, 'k'),
-                                     std::string(65, '~'), std::string(200, 'Q')};
+                                     std::string(65, '~'), std::string(200, 'Q'), "\xE9\x80\xFF\x01\x1F"};
     for (int n = 0; n < 4; ++n)
         keys.push_back(randomText(random, 6, Kind::Ascii));
     return keys;
@@ -69,7 +72,8 @@ TEST(ScrambledLines, PiecesReadAsTheirWholeLineScrambled)
     for (const std::string& key : testKeys(random)) {
         for (int round = 0; round < 150; ++round) {
             // A few lines of a few pieces; some lines start with a piece
-            // scrambled beforehand, as a tag is.
+            // scrambled beforehand, as a tag is, and some pieces are one
+            // character put as such.
             struct Line {
                 std::vector<std::string> pieces;
                 bool firstScrambledAhead;
@@ -94,10 +98,13 @@ TEST(ScrambledLines, PiecesReadAsTheirWholeLineScrambled)
             ScrambledLines writer(key, out.data(), out.data() + out.size());
             for (const Line& line : lines) {
                 for (size_t i = 0; i < line.pieces.size(); ++i) {
+                    const std::string& piece = line.pieces[i];
                     if (i == 0 && line.firstScrambledAhead)
-                        writer.putScrambled(ScrambleString(key, line.pieces[0]), line.pieces[0].size());
+                        writer.putScrambled(ScrambleString(key, piece), piece.size());
+                    else if (piece.size() == 1 && i % 2)
+                        writer.putChar(piece[0]);
                     else
-                        writer.put(line.pieces[i]);
+                        writer.put(piece);
                 }
                 writer.endLine();
             }
