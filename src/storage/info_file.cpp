@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -153,14 +154,14 @@ void walkInfoLines(const ItemTables& tables, const std::vector<std::vector<int>>
 }
 
 // A line is its scrambled text and CR LF; a tagged one ends with '>'.
+// Counted exactly, or as if no byte took two.
 struct InfoLineSizer {
+    bool exact;
     size_t total = 0;
+    size_t sizeOf(const std::string& text) const { return exact ? ScrambledSize(text) : text.size(); }
     void fixed(const InfoTag& tag) { total += tag.scrambled.size() + 2; }
-    void tagged(const InfoTag& tag, const std::string& value)
-    {
-        total += tag.scrambled.size() + ScrambledSize(value) + 3;
-    }
-    void plain(const std::string& line) { total += ScrambledSize(line) + 2; }
+    void tagged(const InfoTag& tag, const std::string& value) { total += tag.scrambled.size() + sizeOf(value) + 3; }
+    void plain(const std::string& line) { total += sizeOf(line) + 2; }
 };
 
 struct InfoLineWriter {
@@ -183,6 +184,22 @@ struct InfoLineWriter {
         lines.endLine();
     }
 };
+
+// The whole file scrambled into a buffer of `room` bytes; nothing (and the
+// buffer wiped) when it does not fit.
+std::string writeInfoLines(const ItemTables& tables, const std::vector<std::vector<int>>& recordsOfGroup,
+                           const InfoTags& tags, size_t room)
+{
+    std::string out(room, '\0');
+    ScrambledLines lines(FileScramblerKey(), out.data(), out.data() + out.size());
+    InfoLineWriter writer{lines};
+    walkInfoLines(tables, recordsOfGroup, tags, writer);
+    if (lines.overran())
+        Wipe(out);
+    else
+        out.resize(lines.written());
+    return out;
+}
 
 } // namespace
 
@@ -331,14 +348,20 @@ std::string FormatInfoFile(const ItemTables& tables)
     const InfoTags tags{tag(kHeader), tag(kVersion), tag("<Group="), tag("</Group>"), tag("<Title="),
                         tag("<Login="), tag("<Password="), tag("<URL="), tag("<Dscp>"), tag("</Dscp>")};
     // The file is as large as it will be at once: a buffer that grows
-    // leaves its old bytes, and every password among them, unwiped.
-    InfoLineSizer sizer;
-    walkInfoLines(tables, recordsOfGroup, tags, sizer);
-    std::string out(sizer.total, '\0');
-    ScrambledLines lines(key, out.data(), out.data() + out.size());
-    InfoLineWriter writer{lines};
-    walkInfoLines(tables, recordsOfGroup, tags, writer);
-    out.resize(lines.written()); // the whole room, as it was counted
+    // leaves its old bytes, and every password among them, unwiped. Most
+    // files hold few bytes of 128 or more, which take two bytes each: room
+    // for the plain text and a little more is tried first, and only a file
+    // that does not fit there is counted byte by byte and written again.
+    InfoLineSizer plain{false};
+    walkInfoLines(tables, recordsOfGroup, tags, plain);
+    std::string out = writeInfoLines(tables, recordsOfGroup, tags, plain.total + plain.total / 32 + 64);
+    if (out.empty()) {
+        InfoLineSizer exact{true};
+        walkInfoLines(tables, recordsOfGroup, tags, exact);
+        out = writeInfoLines(tables, recordsOfGroup, tags, exact.total);
+        if (out.empty())
+            std::abort(); // counted wrong: a file cut short must never be written
+    }
     return out;
 }
 

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -285,11 +284,6 @@ ScrambledLines::ScrambledLines(std::string_view key, char* begin, char* end)
         modulo_[i] = static_cast<unsigned char>(i % key.size());
 }
 
-void ScrambledLines::overrun()
-{
-    std::abort();
-}
-
 void ScrambledLines::put(std::string_view text)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
@@ -300,7 +294,8 @@ void ScrambledLines::put(std::string_view text)
             // takes at least its own length scrambled, so the room it needs
             // is there whenever the text fits.
             const size_t chunk = n < block_ ? n : block_;
-            room(chunk);
+            if (!room(chunk))
+                return;
             if (scrambledAsAscii(in, repeated_ + p_, at_, chunk)) {
                 at_ += chunk;
                 in += chunk;
@@ -313,7 +308,8 @@ void ScrambledLines::put(std::string_view text)
         // one byte at a time, without branches on the byte: 8-bit text
         // mixes both kinds at random.
         const size_t chunk = n < kMaxBlock ? n : kMaxBlock;
-        room(ScrambledSize(std::string_view(reinterpret_cast<const char*>(in), chunk)));
+        if (!room(ScrambledSize(std::string_view(reinterpret_cast<const char*>(in), chunk))))
+            return;
         // Through locals: a byte written through a member pointer could be
         // the pointer itself, as far as the compiler knows.
         const KeyStream keys(key_);
@@ -336,7 +332,8 @@ void ScrambledLines::put(std::string_view text)
 
 void ScrambledLines::putScrambled(std::string_view scrambled, size_t plainLength)
 {
-    room(scrambled.size());
+    if (!room(scrambled.size()))
+        return;
     std::memcpy(at_, scrambled.data(), scrambled.size());
     at_ += scrambled.size();
     moveKey(plainLength);

@@ -50,8 +50,8 @@ inline size_t ScrambledSize(std::string_view text)
 // passwords in it that grew would leave its old copy behind). A line may be
 // given in pieces, say a tag, a value and a closing '>': they are scrambled
 // as one text, the key position carried from piece to piece, so nothing is
-// first copied into a line buffer. Writing past the room ends the program
-// rather than the memory after it.
+// first copied into a line buffer. When the room runs out the writing
+// stops there, never past it: see overran().
 class ScrambledLines {
 public:
     ScrambledLines(std::string_view key, char* begin, char* end);
@@ -64,7 +64,8 @@ public:
     void putScrambled(std::string_view scrambled, size_t plainLength);
     void endLine()
     {
-        room(2);
+        if (!room(2))
+            return;
         at_[0] = '\r';
         at_[1] = '\n';
         at_ += 2;
@@ -78,7 +79,8 @@ public:
             put(std::string_view(&c, 1));
             return;
         }
-        room(1);
+        if (!room(1))
+            return;
         const unsigned char k = key_.empty() ? 0 : static_cast<unsigned char>(key_[p_]);
         const auto x = static_cast<unsigned char>(u ^ k);
         *at_++ = x >= 32 ? x : static_cast<unsigned char>(u + 127);
@@ -87,14 +89,17 @@ public:
 
     // Bytes written so far.
     size_t written() const { return static_cast<size_t>(at_ - begin_); }
+    // True once a piece did not fit: what was written is only a beginning.
+    bool overran() const { return overran_; }
 
 private:
-    void room(size_t n)
+    // False, from now on, when n more bytes do not fit.
+    bool room(size_t n)
     {
-        if (n > static_cast<size_t>(end_ - at_))
-            overrun();
+        if (!overran_ && n > static_cast<size_t>(end_ - at_))
+            overran_ = true;
+        return !overran_;
     }
-    [[noreturn]] static void overrun();
     void moveKey(size_t n)
     {
         if (key_.empty())
@@ -112,4 +117,5 @@ private:
     unsigned char* const begin_;
     unsigned char* at_;
     unsigned char* const end_;
+    bool overran_ = false;
 };

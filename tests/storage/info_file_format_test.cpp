@@ -114,28 +114,43 @@ TEST(ScrambledLines, PiecesReadAsTheirWholeLineScrambled)
     }
 }
 
-TEST(ScrambledLinesDeathTest, WritingPastTheRoomEndsTheProgram)
+TEST(ScrambledLines, StopsWhereTheRoomEnds)
 {
     struct Case {
         const char* name;
         std::string text;
         size_t room;
+        bool fits;
     };
     const Case cases[] = {
-        {"ascii one byte short", std::string(100, 'a'), 99},
-        {"a high byte's escape", "abc\xE9", 4},
-        {"no room for the line end", "abc", 4},
+        {"ascii, the line end just fits", std::string(100, 'a'), 102, true},
+        {"ascii one byte short", std::string(100, 'a'), 99, false},
+        {"a high byte's escape", "abc\xE9", 4, false},
+        {"a high byte, the line end just fits", "abc\xE9", 7, true},
+        {"no room for the line end", "abc", 4, false},
+        {"no room at all", "a", 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DEATH(
-            {
-                std::string buffer(c.room + 8, '#'); // the room, and memory after it
-                ScrambledLines writer(FileScramblerKey(), buffer.data(), buffer.data() + c.room);
-                writer.put(c.text);
-                writer.endLine();
-            },
-            "");
+        const std::string guard(8, '#');
+        std::string buffer(c.room, '\0');
+        buffer += guard; // the memory after the room, which must stay as it is
+        ScrambledLines writer(FileScramblerKey(), buffer.data(), buffer.data() + c.room);
+        writer.put(c.text);
+        writer.endLine();
+        EXPECT_EQ(writer.overran(), !c.fits);
+        const size_t written = writer.written();
+        EXPECT_LE(written, c.room);
+        if (c.fits) {
+            EXPECT_EQ(buffer.substr(0, written), referenceScramble(FileScramblerKey(), c.text) + "\r\n");
+        } else {
+            // Nothing more once the room ran out, not even what would fit.
+            writer.putChar('x');
+            writer.putScrambled("", 0);
+            writer.endLine();
+            EXPECT_EQ(writer.written(), written);
+        }
+        EXPECT_EQ(buffer.substr(c.room), guard);
     }
 }
 
