@@ -339,7 +339,6 @@ void ScrambledLines::putScrambled(std::string_view scrambled, size_t plainLength
     moveKey(plainLength);
 }
 
-
 std::string ScrambleString(std::string_view key, std::string_view text)
 {
     std::string out;
