@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -117,10 +118,87 @@ void readOrThrow(LineReader& reader, std::string& line)
         throw EndOfFile();
 }
 
-void appendScrambledLine(std::string& out, std::string_view key, std::string_view line)
+// A line's beginning that never changes, scrambled once per file.
+struct InfoTag {
+    std::string scrambled;
+    size_t length; // before scrambling
+};
+
+struct InfoTags {
+    InfoTag header, version, group, groupEnd, title, login, password, url, description, descriptionEnd;
+};
+
+// The file's lines in their order, handed to `to`: one walk counts the
+// file's size, the same walk then writes it.
+template <class To>
+void walkInfoLines(const ItemTables& tables, const std::vector<std::vector<int>>& recordsOfGroup,
+                   const InfoTags& tags, To& to)
 {
-    AppendScrambled(key, line, out);
-    out += "\r\n";
+    to.fixed(tags.header);
+    to.fixed(tags.version);
+    for (int g = 0; g < tables.GroupCount; ++g) {
+        to.tagged(tags.group, tables.Groups[g]);
+        for (const int i : recordsOfGroup[static_cast<size_t>(g)]) {
+            const TDetail& d = tables.Details[i];
+            to.tagged(tags.title, d.Title);
+            to.tagged(tags.login, d.Login);
+            to.tagged(tags.password, d.Password);
+            to.tagged(tags.url, d.URL);
+            to.fixed(tags.description);
+            for (const auto& l : d.Dscp)
+                to.plain(l);
+            to.fixed(tags.descriptionEnd);
+        }
+        to.fixed(tags.groupEnd);
+    }
+}
+
+// A line is its scrambled text and CR LF; a tagged one ends with '>'.
+// Counted exactly, or as if no byte took two.
+struct InfoLineSizer {
+    bool exact;
+    size_t total = 0;
+    size_t sizeOf(const std::string& text) const { return exact ? ScrambledSize(text) : text.size(); }
+    void fixed(const InfoTag& tag) { total += tag.scrambled.size() + 2; }
+    void tagged(const InfoTag& tag, const std::string& value) { total += tag.scrambled.size() + sizeOf(value) + 3; }
+    void plain(const std::string& line) { total += sizeOf(line) + 2; }
+};
+
+struct InfoLineWriter {
+    ScrambledLines& lines;
+    void fixed(const InfoTag& tag)
+    {
+        lines.putScrambled(tag.scrambled, tag.length);
+        lines.endLine();
+    }
+    void tagged(const InfoTag& tag, const std::string& value)
+    {
+        lines.putScrambled(tag.scrambled, tag.length);
+        lines.put(value);
+        lines.putChar('>');
+        lines.endLine();
+    }
+    void plain(const std::string& line)
+    {
+        lines.put(line);
+        lines.endLine();
+    }
+};
+
+// The whole file scrambled into a buffer of `room` bytes; nothing (and the
+// buffer wiped) when it does not fit.
+std::string writeInfoLines(const ItemTables& tables, const std::vector<std::vector<int>>& recordsOfGroup,
+                           const InfoTags& tags, size_t room)
+{
+    std::string out(room, '\0');
+    ScrambledLines lines(FileScramblerKey(), out.data(), out.data() + out.size());
+    InfoLineWriter writer{lines};
+    walkInfoLines(tables, recordsOfGroup, tags, writer);
+    if (lines.overran())
+        Wipe(out);
+    else
+        out.resize(lines.written());
+    return out;
 }
 
 } // namespace
@@ -265,53 +343,24 @@ std::string FormatInfoFile(const ItemTables& tables)
             }
         }
     }
-    // Both buffers are as large as they will need at once: one that grows
-    // leaves its old bytes, and every password among them, unwiped. A
-    // scrambled byte takes two bytes at most.
-    size_t estimate = 64;
-    size_t longestValue = 0;
-    auto count = [&](const std::string& value, size_t overhead) {
-        estimate += 2 * value.size() + overhead;
-        longestValue = std::max(longestValue, value.size());
-    };
-    for (int g = 0; g < tables.GroupCount; ++g)
-        count(tables.Groups[g], 32);
-    for (int i = 1; i <= tables.DetailCount; ++i) {
-        const TDetail& d = tables.Details[i];
-        for (const std::string* field : {&d.Title, &d.Login, &d.Password, &d.URL})
-            count(*field, 32);
-        estimate += 32;
-        for (const auto& l : d.Dscp)
-            count(l, 4);
-    }
 
-    std::string out;
-    out.reserve(estimate);
-    appendScrambledLine(out, key, kHeader);
-    appendScrambledLine(out, key, kVersion);
-    WipedString wipedLine;
-    std::string& line = wipedLine.text;
-    line.reserve(longestValue + 16);
-    auto tagLine = [&](const char* tag, const std::string& value) -> const std::string& {
-        line.assign(tag);
-        line += value;
-        line += '>';
-        return line;
-    };
-    for (int g = 0; g < tables.GroupCount; ++g) {
-        appendScrambledLine(out, key, tagLine("<Group=", tables.Groups[g]));
-        for (const int i : recordsOfGroup[static_cast<size_t>(g)]) {
-            const TDetail& d = tables.Details[i];
-            appendScrambledLine(out, key, tagLine("<Title=", d.Title));
-            appendScrambledLine(out, key, tagLine("<Login=", d.Login));
-            appendScrambledLine(out, key, tagLine("<Password=", d.Password));
-            appendScrambledLine(out, key, tagLine("<URL=", d.URL));
-            appendScrambledLine(out, key, "<Dscp>");
-            for (const auto& l : d.Dscp)
-                appendScrambledLine(out, key, l);
-            appendScrambledLine(out, key, "</Dscp>");
-        }
-        appendScrambledLine(out, key, "</Group>");
+    auto tag = [&](std::string_view plain) { return InfoTag{ScrambleString(key, plain), plain.size()}; };
+    const InfoTags tags{tag(kHeader), tag(kVersion), tag("<Group="), tag("</Group>"), tag("<Title="),
+                        tag("<Login="), tag("<Password="), tag("<URL="), tag("<Dscp>"), tag("</Dscp>")};
+    // The file is as large as it will be at once: a buffer that grows
+    // leaves its old bytes, and every password among them, unwiped. Most
+    // files hold few bytes of 128 or more, which take two bytes each: room
+    // for the plain text and a little more is tried first, and only a file
+    // that does not fit there is counted byte by byte and written again.
+    InfoLineSizer plain{false};
+    walkInfoLines(tables, recordsOfGroup, tags, plain);
+    std::string out = writeInfoLines(tables, recordsOfGroup, tags, plain.total + plain.total / 32 + 64);
+    if (out.empty()) {
+        InfoLineSizer exact{true};
+        walkInfoLines(tables, recordsOfGroup, tags, exact);
+        out = writeInfoLines(tables, recordsOfGroup, tags, exact.total);
+        if (out.empty())
+            std::abort(); // counted wrong: a file cut short must never be written
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include "scrambler_key.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -33,6 +34,48 @@ inline unsigned char scrambledAscii(unsigned char c, unsigned char k)
 inline unsigned char plainOf(unsigned char c, unsigned char k)
 {
     return c >= 128 ? static_cast<unsigned char>(c - 127) : static_cast<unsigned char>(c ^ k);
+}
+
+// Eight bytes at once: scrambledAscii of each byte of `w` with the key byte
+// of `k` at the same place. Bytes of 128 or more give nothing useful.
+inline uint64_t scrambledAsciiWord(uint64_t w, uint64_t k)
+{
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    const uint64_t x = w ^ k;
+    // 1 in each byte whose x is 32 or more: one of its top three bits set.
+    // Each shift's bits from a neighbouring byte are masked away.
+    const uint64_t big = ((x >> 5) | (x >> 6) | (x >> 7)) & ones;
+    const uint64_t keep = big * 0xFF;
+    // c + 127 carries into no neighbour while c is below 129.
+    return (x & keep) | ((w + 0x7F * ones) & ~keep);
+}
+
+// Scrambles n bytes as if all were ASCII, against the key bytes at `k`;
+// true when they were (otherwise what was written is of no use).
+inline bool scrambledAsAscii(const unsigned char* in, const unsigned char* k, unsigned char* o, size_t n)
+{
+    uint64_t any = 0;
+    if (n < 8) {
+        for (size_t j = 0; j < n; ++j) {
+            any |= in[j];
+            o[j] = scrambledAscii(in[j], k[j]);
+        }
+        return !(any & 0x80);
+    }
+    // The last word overlaps the one before it: those bytes come out the same.
+    for (size_t j = 0;; j += 8) {
+        if (j + 8 > n)
+            j = n - 8;
+        uint64_t w, kw;
+        std::memcpy(&w, in + j, 8);
+        std::memcpy(&kw, k + j, 8);
+        any |= w;
+        const uint64_t out = scrambledAsciiWord(w, kw);
+        std::memcpy(o + j, &out, 8);
+        if (j + 8 == n)
+            break;
+    }
+    return !(any & 0x8080808080808080ULL);
 }
 
 class KeyStream {
@@ -226,6 +269,74 @@ void AppendUnscrambled(std::string_view key, std::string_view text, std::string&
         streak = isEscape ? 0 : streak + 1;
         p = keys.next(p);
     }
+}
+
+ScrambledLines::ScrambledLines(std::string_view key, char* begin, char* end)
+    : key_(key), block_(KeyStream(key).block()), repeated_{}, begin_(reinterpret_cast<unsigned char*>(begin)),
+      at_(begin_), end_(reinterpret_cast<unsigned char*>(end))
+{
+    if (!block_)
+        return;
+    for (size_t i = 0; i + key.size() <= sizeof(repeated_); i += key.size())
+        std::memcpy(repeated_ + i, key.data(), key.size());
+    // A key position and a block's length stay below 2 * kMaxBlock.
+    for (size_t i = 0; i < sizeof(modulo_); ++i)
+        modulo_[i] = static_cast<unsigned char>(i % key.size());
+}
+
+void ScrambledLines::put(std::string_view text)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    while (n) {
+        if (block_) {
+            // A block as ASCII, kept unless it held a high byte. A block
+            // takes at least its own length scrambled, so the room it needs
+            // is there whenever the text fits.
+            const size_t chunk = n < block_ ? n : block_;
+            if (!room(chunk))
+                return;
+            if (scrambledAsAscii(in, repeated_ + p_, at_, chunk)) {
+                at_ += chunk;
+                in += chunk;
+                n -= chunk;
+                moveKey(chunk);
+                continue;
+            }
+        }
+        // A block with high bytes (or any, for a key too long for blocks)
+        // one byte at a time, without branches on the byte: 8-bit text
+        // mixes both kinds at random.
+        const size_t chunk = n < kMaxBlock ? n : kMaxBlock;
+        if (!room(ScrambledSize(std::string_view(reinterpret_cast<const char*>(in), chunk))))
+            return;
+        // Through locals: a byte written through a member pointer could be
+        // the pointer itself, as far as the compiler knows.
+        const KeyStream keys(key_);
+        size_t p = p_;
+        unsigned char* o = at_;
+        for (size_t j = 0; j < chunk; ++j) {
+            const unsigned char c = in[j];
+            const unsigned char isHigh = c >> 7;
+            o[isHigh] = c; // kept only after an escape, which is written next
+            o[0] = isHigh ? kEscape : scrambledAscii(c, keys.at(p));
+            o += 1u + isHigh;
+            p = keys.next(p);
+        }
+        at_ = o;
+        p_ = p;
+        in += chunk;
+        n -= chunk;
+    }
+}
+
+void ScrambledLines::putScrambled(std::string_view scrambled, size_t plainLength)
+{
+    if (!room(scrambled.size()))
+        return;
+    std::memcpy(at_, scrambled.data(), scrambled.size());
+    at_ += scrambled.size();
+    moveKey(plainLength);
 }
 
 std::string ScrambleString(std::string_view key, std::string_view text)
