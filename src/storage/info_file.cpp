@@ -15,11 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -359,8 +359,10 @@ std::string FormatInfoFile(const ItemTables& tables)
         InfoLineSizer exact{true};
         walkInfoLines(tables, recordsOfGroup, tags, exact);
         out = writeInfoLines(tables, recordsOfGroup, tags, exact.total);
+        // Counted wrong: a file cut short must never be written, and the
+        // window's handler tells the person that nothing was saved.
         if (out.empty())
-            std::abort(); // counted wrong: a file cut short must never be written
+            throw std::logic_error("The info file could not be laid out, so nothing was saved.");
     }
     return out;
 }

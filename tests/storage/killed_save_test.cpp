@@ -59,8 +59,9 @@ TEST_P(KilledSave, TheFileIsAlwaysOneWholeSave)
     writeBytes(path, row.damagedAtStart ? damaged : contents[0]);
     // Owner-only, as the program writes it: each version is then the
     // replaced file itself, linked before the rename.
-    if (row.versions)
+    if (row.versions) {
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    }
 
     const auto seed = static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count());

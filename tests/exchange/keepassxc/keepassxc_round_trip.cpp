@@ -59,14 +59,6 @@ CliRun keepassxc(const QStringList& arguments, const QStringList& stdinLines)
 #define KEEPASSXC_OK(run) \
     ASSERT_EQ((run).code, 0) << (run).err.toStdString()
 
-std::string readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll().toStdString();
-}
-
 void writeFile(const QString& path, const std::string& bytes)
 {
     QFile f(path);
