@@ -40,7 +40,7 @@ bool isOwnName(const QString& name)
     // A copy kept aside: ".damaged", ".changed.3", ...
     if (!reader.takeOneOf({QLatin1String(DamagedCopySuffix), QLatin1String(ChangedCopySuffix)}))
         return false;
-    return reader.atEnd() || (reader.take(QLatin1String(".")) && NameReader::allDigits(reader.rest()));
+    return reader.takeCopyNumberToEnd();
 }
 
 #ifdef Q_OS_UNIX

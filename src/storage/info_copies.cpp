@@ -1,5 +1,6 @@
 #include "storage/info_copies.h"
 
+#include "storage/data_folder_names.h"
 #include "storage/file_read.h"
 #include "storage/name_reader.h"
 #include "storage/version_history.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,27 +34,17 @@ bool takeBracketedEnd(NameReader& name)
     return name.takeBackOneOf({QLatin1String(").cfb"), QLatin1String(").qlock")});
 }
 
-// "Info.cfb" + `suffix`, then ".N" or nothing; Info.qlock likewise.
-bool isKeptAside(QStringView fileName, QLatin1String suffix)
+// "Info.cfb" and a kept-aside suffix, then ".N" or nothing; Info.qlock likewise.
+std::optional<NameParts> keptAsideName(QStringView fileName)
 {
-    NameReader name(fileName);
-    if (!name.take(QLatin1String("Info")) || !takeInfoExtension(name) || !name.take(suffix))
-        return false;
-    return name.atEnd() || (name.take(QLatin1String(".")) && NameReader::allDigits(name.rest()));
-}
-
-std::optional<NameParts> damagedName(QStringView fileName)
-{
-    if (!isKeptAside(fileName, QLatin1String(".damaged")))
-        return std::nullopt;
-    return NameParts{CopyKind::Damaged, {}, {}, {}};
-}
-
-std::optional<NameParts> changedName(QStringView fileName)
-{
-    if (!isKeptAside(fileName, QLatin1String(".changed")))
-        return std::nullopt;
-    return NameParts{CopyKind::Changed, {}, {}, {}};
+    for (const auto& [kind, suffix] : {std::pair{CopyKind::Damaged, DamagedCopySuffix},
+                                       std::pair{CopyKind::Changed, ChangedCopySuffix}}) {
+        NameReader name(fileName);
+        if (name.take(QLatin1String("Info")) && takeInfoExtension(name) && name.take(QLatin1String(suffix))
+            && name.takeCopyNumberToEnd())
+            return NameParts{kind, {}, {}, {}};
+    }
+    return std::nullopt;
 }
 
 // Syncthing puts its mark before the last extension, also of a copy another
@@ -63,7 +55,7 @@ std::optional<NameParts> syncthingName(QStringView fileName)
     if (!name.take(QLatin1String("Info")))
         return std::nullopt;
     if (takeInfoExtension(name))
-        name.takeOneOf({QLatin1String(".damaged"), QLatin1String(".changed")});
+        name.takeOneOf({QLatin1String(DamagedCopySuffix), QLatin1String(ChangedCopySuffix)});
     if (!name.take(QLatin1String(".sync-conflict-")))
         return std::nullopt;
     const QStringView date = name.takeDigits(8);
@@ -148,7 +140,7 @@ std::optional<NameParts> unisonName(QStringView fileName)
 }
 
 // Exact, case-true names; the first rule that takes a name says what it is.
-const NameRule nameRules[] = {damagedName, changedName, syncthingName, nextcloudName,
+const NameRule nameRules[] = {keptAsideName, syncthingName, nextcloudName,
                               dropboxName, duplicateName, unisonName};
 
 // Sync tools name their copies in the local time of the machine that made them.

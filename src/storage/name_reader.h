@@ -41,6 +41,17 @@ public:
         return false;
     }
 
+    // Reads the rest when it is nothing or a copy's number: ".N".
+    bool takeCopyNumberToEnd()
+    {
+        if (atEnd())
+            return true;
+        if (!rest_.startsWith(QLatin1Char('.')) || !allDigits(rest_.mid(1)))
+            return false;
+        rest_ = QStringView();
+        return true;
+    }
+
     // Reads `c` at the back.
     bool takeBack(QChar c) { return consumeBack(rest_.endsWith(c) ? 1 : -1); }
 

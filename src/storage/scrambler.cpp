@@ -180,46 +180,11 @@ private:
 
 void AppendScrambled(std::string_view key, std::string_view text, std::string& out)
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    size_t high = 0;
-    for (size_t i = 0; i < n; ++i)
-        high += in[i] >> 7;
-    Output output(out, n + high + 1); // one spare byte for the last step
-
-    KeyStream keys(key);
-    const size_t block = keys.block();
-    size_t p = 0;
-    size_t streak = kStreak; // most text starts with a run of ASCII
-    for (size_t i = 0; i < n;) {
-        if (streak >= kStreak && block) {
-            // Whole blocks of ASCII, until a block holds a high byte.
-            const size_t chunk = n - i < block ? n - i : block;
-            unsigned char* o = output.room(chunk);
-            const unsigned char* k = keys.from(p);
-            unsigned char any = 0;
-            for (size_t j = 0; j < chunk; ++j) {
-                any |= in[i + j];
-                o[j] = scrambledAscii(in[i + j], k[j]);
-            }
-            if (!(any & 0x80)) {
-                output.wrote(chunk);
-                i += chunk;
-                p = keys.advance(p, chunk);
-                continue;
-            }
-            streak = 0;
-        }
-        // Without branches on the byte: 8-bit text mixes both kinds at random.
-        unsigned char* o = output.room(2);
-        const unsigned char c = in[i++];
-        const unsigned char isHigh = c >> 7;
-        o[0] = isHigh ? kEscape : scrambledAscii(c, keys.at(p));
-        o[1] = c; // kept only after an escape
-        output.wrote(1u + isHigh);
-        streak = isHigh ? 0 : streak + 1;
-        p = keys.next(p);
-    }
+    // Sized once, exactly: the line writer never writes past it.
+    const size_t first = out.size();
+    out.resize(first + ScrambledSize(text));
+    ScrambledLines lines(key, out.data() + first, out.data() + out.size());
+    lines.put(text);
 }
 
 void AppendUnscrambled(std::string_view key, std::string_view text, std::string& out)
